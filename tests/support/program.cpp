@@ -1,0 +1,181 @@
+#include "support/program.h"
+
+#include <SDL3_image/SDL_image.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+program_dir::program_dir() {
+    std::string pattern = (fs::temp_directory_path() / "halvorn-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    if (!made) std::abort();
+    path_ = made;
+    fs::create_directories(path_ / "home");
+    fs::create_directory_symlink(HALVORN_ASSETS_PATH, path_ / "assets");
+}
+
+program_dir::~program_dir() {
+    if (std::getenv("HALVORN_KEEP_TEST_DIRS")) return;
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+void program_dir::write_file(const std::string& relative, const std::string& content) const {
+    const fs::path target = path_ / relative;
+    fs::create_directories(target.parent_path());
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+std::string program_dir::read_file(const std::string& relative) const {
+    std::ifstream in(path_ / relative, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+bool program_dir::exists(const std::string& relative) const { return fs::exists(path_ / relative); }
+
+std::vector<fs::path> program_dir::list(const std::string& relative) const {
+    std::vector<fs::path> files;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(path_ / relative, ignored)) {
+        files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+program_options with_args(std::vector<std::string> args) {
+    program_options options;
+    options.args = std::move(args);
+    return options;
+}
+
+program_result run_program(const program_dir& dir, const program_options& options) {
+    // Environment: the test's own, minus what would leak the user's setup,
+    // plus the drivers that make runs headless and exact.
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; e++) {
+        const char* eq = std::strchr(*e, '=');
+        if (eq) env[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
+    }
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        env.erase(name);
+    }
+    env["HOME"] = (dir.path() / "home").string();
+    env["SDL_RENDER_DRIVER"] = "software";
+    env["SDL_AUDIO_DRIVER"] = "dummy";
+    env["SDL_VIDEO_DRIVER"] = options.dummy_video ? "dummy" : "x11";
+    for (const auto& [name, value] : options.env) env[name] = value;
+    for (const auto& name : options.unset_env) env.erase(name);
+
+    std::vector<std::string> env_strings;
+    for (const auto& [name, value] : env) env_strings.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> arg_strings = {HALVORN_PROGRAM_PATH};
+    arg_strings.insert(arg_strings.end(), options.args.begin(), options.args.end());
+    std::vector<char*> argv;
+    for (auto& s : arg_strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    const fs::path output_path = dir.path() / "home" / "program-output.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+
+    program_result result;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        result.output = std::string("spawn failed: ") + std::strerror(spawned);
+        return result;
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            result.timed_out = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!result.timed_out && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+
+    std::ifstream out(output_path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << out.rdbuf();
+    result.output = buffer.str();
+    result.log = dir.read_file("halvorn-engine.log");
+    return result;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+int find_line(const std::vector<std::string>& lines, const std::string& want, int from) {
+    for (int i = std::max(from, 0); i < static_cast<int>(lines.size()); i++) {
+        if (lines[i] == want) return i;
+    }
+    return -1;
+}
+
+bool contains_line(const std::string& text, const std::string& want) {
+    return find_line(split_lines(text), want) >= 0;
+}
+
+image::image(const fs::path& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return;
+    surface = SDL_ConvertSurface(loaded, SDL_PIXELFORMAT_RGBA32);
+    SDL_DestroySurface(loaded);
+}
+
+image::~image() {
+    if (surface) SDL_DestroySurface(surface);
+}
+
+SDL_Color image::at(int x, int y) const {
+    SDL_Color c = {0, 0, 0, 0};
+    if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h) return c;
+    const Uint8* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
+    c.r = p[0];
+    c.g = p[1];
+    c.b = p[2];
+    c.a = p[3];
+    return c;
+}

@@ -1,0 +1,69 @@
+// Whole-program test harness: runs the real executable in a temporary
+// working directory with its own HOME, bounded in time.
+#pragma once
+
+#include <SDL3/SDL.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct program_result {
+    int exit_code = -1;      // the process's exit code; -1 when killed or timed out
+    bool timed_out = false;
+    std::string output;      // standard output and standard error together
+    std::string log;         // halvorn-engine.log, empty when missing
+};
+
+// One temporary working directory; removed on destruction.
+class program_dir {
+public:
+    program_dir();
+    ~program_dir();
+    program_dir(const program_dir&) = delete;
+    program_dir& operator=(const program_dir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path file(const std::string& relative) const { return path_ / relative; }
+    void write_file(const std::string& relative, const std::string& content) const;
+    std::string read_file(const std::string& relative) const;
+    bool exists(const std::string& relative) const;
+    // Files directly inside a folder of the working directory, sorted.
+    std::vector<std::filesystem::path> list(const std::string& relative) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+struct program_options {
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env;  // added to or replacing the defaults
+    std::vector<std::string> unset_env;                    // removed from the environment
+    int timeout_seconds = 60;
+    bool dummy_video = false;  // SDL's dummy video driver: failure boxes return at once
+};
+
+// Options that only set the arguments.
+program_options with_args(std::vector<std::string> args);
+
+program_result run_program(const program_dir& dir, const program_options& options);
+
+// Lines of a text, without their line ends.
+std::vector<std::string> split_lines(const std::string& text);
+// Index of the first line equal to want at or after from, or -1.
+int find_line(const std::vector<std::string>& lines, const std::string& want, int from = 0);
+bool contains_line(const std::string& text, const std::string& want);
+
+// A loaded PNG or JPEG capture as RGBA8888 pixels; null on failure.
+struct image {
+    SDL_Surface* surface = nullptr;
+    explicit image(const std::filesystem::path& path);
+    ~image();
+    image(const image&) = delete;
+    image& operator=(const image&) = delete;
+    bool ok() const { return surface != nullptr; }
+    int width() const { return surface ? surface->w : 0; }
+    int height() const { return surface ? surface->h : 0; }
+    SDL_Color at(int x, int y) const;
+};
