@@ -32,7 +32,7 @@ APT_PACKAGES=(
     build-essential g++ cmake ninja-build pkg-config git xz-utils
     ca-certificates dpkg-dev debian-archive-keyring python3
     # tests
-    libgtest-dev libgmock-dev xvfb xauth x11-utils
+    libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool
     # what SDL3 needs for its video / audio / input back ends
     libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev
     libxi-dev libxss-dev libxtst-dev libxkbcommon-dev libwayland-dev
@@ -72,16 +72,17 @@ TMP_DIR=""
 cleanup() { if [[ -n "$TMP_DIR" ]]; then rm -rf "$TMP_DIR"; fi; }
 trap cleanup EXIT
 
-if [[ "$(id -u)" -eq 0 ]]; then
-    SUDO=()
-elif command -v sudo >/dev/null 2>&1; then
-    SUDO=(sudo)
-else
-    STEP="checking privileges"
-    HINT="run this script as root, or install sudo"
-    log "not root and sudo is missing"
-    false
-fi
+# Runs "$@" as root: directly when root, else through sudo.
+as_root() {
+    if [[ "$(id -u)" -eq 0 ]]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "root is needed for: $* (run this script as root, or install sudo)" >&2
+        return 1
+    fi
+}
 
 JOBS="$(nproc)"
 
@@ -112,8 +113,8 @@ APT_UPDATED=0
 apt_update_once() {
     if [[ "$APT_UPDATED" -eq 0 ]]; then
         step "updating apt package lists" \
-             "check that the machine's apt sources are reachable ('apt-get update')"
-        run_logged "$DEPS_DIR/logs/apt.log" "${SUDO[@]}" apt-get update
+             "run as root (or with sudo) and check that 'apt-get update' works"
+        run_logged "$DEPS_DIR/logs/apt.log" as_root apt-get update
         APT_UPDATED=1
     fi
 }
@@ -319,7 +320,11 @@ elif find_stamped_prefix sdl3 >/dev/null && find_stamped_prefix sdl3-image >/dev
         && find_stamped_prefix sdl3-ttf >/dev/null; then
     SDL_MODE=cache
 else
-    apt_update_once
+    # Package lists that are there already are enough to tell; only a machine
+    # that has none needs an update first.
+    if ! compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then
+        apt_update_once
+    fi
     step "checking whether apt has SDL3 packages" "check the machine's apt sources"
     SDL_MODE=system
     for p in "${SDL_SYSTEM_PACKAGES[@]}"; do
@@ -335,8 +340,8 @@ if [[ ${#MISSING[@]} -eq 0 ]]; then
 else
     apt_update_once
     step "installing apt packages: ${MISSING[*]}" \
-         "see $DEPS_DIR/logs/apt.log; check the apt sources and free disk space"
-    run_logged "$DEPS_DIR/logs/apt.log" "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive \
+         "see $DEPS_DIR/logs/apt.log; run as root (or with sudo), check the apt sources and free disk space"
+    run_logged "$DEPS_DIR/logs/apt.log" as_root env DEBIAN_FRONTEND=noninteractive \
         apt-get install -y --no-install-recommends "${MISSING[@]}"
 fi
 
@@ -367,7 +372,7 @@ else
         -DBUILD_SHARED_LIBS=ON \
         -DSDLTTF_VENDORED=OFF -DSDLTTF_STRICT=ON \
         -DSDLTTF_HARFBUZZ=ON -DSDLTTF_PLUTOSVG=OFF \
-        -DSDLTTF_SAMPLES=OFF -DSDLTTF_TESTS=OFF
+        -DSDLTTF_SAMPLES=OFF
     TTF_PREFIX="$BUILT_PREFIX"
     PREFIX_PATH="$SDL3_PREFIX;$IMAGE_PREFIX;$TTF_PREFIX"
 fi
