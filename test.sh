@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Sets up everything the project needs, builds it twice (plain, and with
 # AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both.
-# Whole-program tests need a display: without one, a private Xvfb is used.
+# Whole-program tests need a display: without one, a private Xvfb is started.
 set -Eeuo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=setup/build.sh
 source "$here/setup/build.sh"
 
 halvorn_setup
+if [[ -z "${DISPLAY:-}" ]]; then
+    # Everything below runs inside one private X server.
+    halvorn_log "no display set: starting a private Xvfb"
+    exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash "${BASH_SOURCE[0]}" "$@"
+fi
 halvorn_build "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 halvorn_build "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DHALVORN_SANITIZE=ON
 
@@ -18,17 +23,9 @@ run_ctest() {
     (cd "$dir" && env "$@" ctest --output-on-failure --timeout 300 -j "$(nproc)")
 }
 
-with_display() {
-    if [[ -n "${DISPLAY:-}" ]]; then
-        "$@"
-    else
-        xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$@"
-    fi
-}
-
 status=0
-with_display run_ctest "$here/build" HALVORN_TEST_BUILD=plain || status=1
-with_display run_ctest "$here/build-asan" \
+run_ctest "$here/build" HALVORN_TEST_BUILD=plain || status=1
+run_ctest "$here/build-asan" \
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0" \
