@@ -8,10 +8,27 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/setup/build.sh"
 
 halvorn_setup
+xvfb_pid=""
+stop_xvfb() { if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi; }
 if [[ -z "${DISPLAY:-}" ]]; then
-    # Everything below runs inside one private X server.
+    # A private X server; -displayfd lets it pick a free display number itself,
+    # so parallel runs on one machine cannot collide.
     halvorn_log "no display set: starting a private Xvfb"
-    exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash "${BASH_SOURCE[0]}" "$@"
+    display_file="$(mktemp)"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+    xvfb_pid=$!
+    trap stop_xvfb EXIT
+    for _ in $(seq 1 100); do
+        [[ -s "$display_file" ]] && break
+        sleep 0.1
+    done
+    if [[ ! -s "$display_file" ]]; then
+        halvorn_log "Xvfb did not start; check that the xvfb package is installed (setup/deps.sh)"
+        exit 1
+    fi
+    export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
+    rm -f "$display_file"
+    halvorn_log "Xvfb is on display $DISPLAY"
 fi
 halvorn_build "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 halvorn_build "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DHALVORN_SANITIZE=ON

@@ -22,7 +22,7 @@ TEST(Startup, OneFrameRunsAndShutsDownInOrder) {
     program_dir dir;
     const program_result run = run_program(dir, with_args({"--quit-at", "1", "--no-config-save"}));
     ASSERT_FALSE(run.timed_out) << run.output;
-    EXPECT_EQ(run.exit_code, 0) << run.log;
+    EXPECT_EQ(run.exit_code, 0) << run.log << "\n--- program output ---\n" << run.output;
     const auto lines = split_lines(run.log);
     ASSERT_FALSE(lines.empty());
     const char* ordered_prefixes[] = {
