@@ -1,0 +1,370 @@
+// The profiler module: its state across hooks and freezes, the budget, size
+// tiers and geometry, and the panel's pieces drawn into a software surface.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "engine/config.h"
+#include "profiler/profiler.h"
+
+namespace {
+
+// A frame-rate limit keeps the budget away from the renderer, which needs
+// a running engine.
+class ProfilerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(cfg_setup());
+        cfg_set_defaults();
+        cfg_set_fps_limit(60);
+        ASSERT_TRUE(profiler_setup());
+        state = profiler_state();
+        ASSERT_NE(state, nullptr);
+    }
+    void TearDown() override {
+        profiler_cleanup();
+        cfg_cleanup();
+    }
+    // Closes frames through the hooks; each frame lasts at least a little.
+    static void run_frames(int n) {
+        for (int i = 0; i < n; i++) {
+            profiler_frame_boundary(SDL_GetTicksNS());
+            profiler_mark(FRAME_PHASE_FIX);
+            profiler_count_step();
+        }
+    }
+    profiler_record* state = nullptr;
+};
+
+// A surface to draw into, cleared to opaque black.
+struct canvas {
+    SDL_Surface* surface = SDL_CreateSurface(480, 120, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    canvas() {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
+    ~canvas() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_DestroySurface(surface);
+    }
+    SDL_Color at(int x, int y) {
+        SDL_FlushRenderer(renderer);
+        Uint8 r = 0, g = 0, b = 0, a = 0;
+        SDL_ReadSurfacePixel(surface, x, y, &r, &g, &b, &a);
+        return {r, g, b, a};
+    }
+    bool is(int x, int y, SDL_Color want) {
+        const SDL_Color c = at(x, y);
+        return c.r == want.r && c.g == want.g && c.b == want.b;
+    }
+    bool lit_in(int x0, int y0, int x1, int y1) {
+        SDL_FlushRenderer(renderer);
+        for (int y = y0; y < y1; y++) {
+            for (int x = x0; x < x1; x++) {
+                Uint8 r = 0, g = 0, b = 0, a = 0;
+                SDL_ReadSurfacePixel(surface, x, y, &r, &g, &b, &a);
+                if (r || g || b) return true;
+            }
+        }
+        return false;
+    }
+};
+
+// A record with frames made of the given phase durations, oldest first.
+struct frame_spec {
+    uint32_t phase_ns[FRAME_PROFILE_PHASES];
+    uint16_t steps;
+};
+
+std::unique_ptr<frame_profile> profile_of(std::initializer_list<frame_spec> frames) {
+    auto profile = std::make_unique<frame_profile>();
+    frame_profile_init(profile.get());
+    uint64_t t = 1;
+    frame_profile_boundary(profile.get(), t);
+    for (const frame_spec& f : frames) {
+        for (uint32_t p = 0; p < FRAME_PROFILE_PHASES; p++) {
+            frame_profile_mark(profile.get(), p, t);
+            t += f.phase_ns[p];
+        }
+        for (int s = 0; s < f.steps; s++) frame_profile_count_step(profile.get());
+        frame_profile_boundary(profile.get(), t);
+    }
+    return profile;
+}
+
+frame_spec lasting(uint32_t ns, uint16_t steps = 0) { return {{ns, 0, 0, 0, 0, 0, 0, 0}, steps}; }
+
+TEST(ProfilerHooks, DoNothingWithoutSetUp) {
+    ASSERT_EQ(profiler_state(), nullptr);
+    profiler_frame_boundary(100);
+    profiler_mark(2);
+    profiler_count_step();
+    profiler_toggle_freeze();
+    profiler_tick();
+    profiler_cleanup();
+    EXPECT_EQ(profiler_state(), nullptr);
+}
+
+TEST_F(ProfilerTest, SetUpTwiceKeepsTheRecord) {
+    run_frames(3);
+    const int32_t count = state->live.count;
+    EXPECT_TRUE(profiler_setup());
+    EXPECT_EQ(profiler_state(), state);
+    EXPECT_EQ(state->live.count, count);
+    for (profiler_rects* list : state->phase_rects) {
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->capacity, 512);
+        EXPECT_EQ(list->grow_by, 512);
+    }
+    EXPECT_NE(state->budget_rects, nullptr);
+    EXPECT_NE(state->pip_rects, nullptr);
+}
+
+TEST_F(ProfilerTest, HooksTimeTheLiveRecord) {
+    run_frames(4);
+    ASSERT_EQ(state->live.count, 3);
+    EXPECT_EQ(frame_profile_at(&state->live, 0)->steps, 1);
+    // Phases outside the table leave the running one alone.
+    const uint32_t running = state->live.current_phase;
+    profiler_mark(-1);
+    profiler_mark(8);
+    profiler_mark(1000);
+    EXPECT_EQ(state->live.current_phase, running);
+}
+
+TEST_F(ProfilerTest, FreezeKeepsTheSnapshotWhileTimingGoesOn) {
+    run_frames(11);
+    profiler_toggle_freeze();
+    ASSERT_TRUE(state->frozen);
+    EXPECT_EQ(state->frozen_copy.count, 10);
+    EXPECT_EQ(std::memcmp(&state->frozen_copy, &state->live, sizeof(frame_profile)), 0);
+
+    run_frames(5);
+    EXPECT_EQ(state->live.count, 15);
+    EXPECT_EQ(state->frozen_copy.count, 10);
+
+    // Unfreezing only switches back; freezing again takes a newer snapshot.
+    profiler_toggle_freeze();
+    EXPECT_FALSE(state->frozen);
+    EXPECT_EQ(state->frozen_copy.count, 10);
+    run_frames(2);
+    profiler_toggle_freeze();
+    EXPECT_TRUE(state->frozen);
+    EXPECT_EQ(state->frozen_copy.count, 17);
+    profiler_toggle_freeze();
+    EXPECT_FALSE(state->frozen);
+}
+
+TEST_F(ProfilerTest, BudgetFollowsTheFrameRateLimitFirst) {
+    EXPECT_DOUBLE_EQ(state->budget_ms, 1000.0 / 60.0);
+    cfg_set_fps_limit(144);
+    cfg_set_vsync_enabled(true);
+    EXPECT_DOUBLE_EQ(profiler_resolve_budget_ms(), 1000.0 / 144.0);
+    cfg_set_vsync_enabled(false);
+    cfg_set_fps_limit(1);
+    EXPECT_DOUBLE_EQ(profiler_resolve_budget_ms(), 1000.0);
+}
+
+TEST(ProfilerLayout, Tiers) {
+    struct row {
+        int32_t w, h, tier;
+    };
+    const row rows[] = {{199, 1000, 0}, {200, 207, 0}, {200, 208, 1}, {1280, 389, 1},
+                        {1280, 390, 2}, {150, 600, 0}, {0, 0, 0},     {640, 300, 1}};
+    for (const row& r : rows) EXPECT_EQ(profiler_tier_for(r.w, r.h), r.tier) << r.w << "x" << r.h;
+}
+
+TEST(ProfilerLayout, Geometry) {
+    const profiler_geometry full = profiler_geometry_for(PROFILER_TIER_FULL, 1280, 720);
+    EXPECT_EQ(full.y0, 564.0f);
+    EXPECT_EQ(full.panel_height, 156.0f);
+    EXPECT_EQ(full.header_y, 570.0f);
+    EXPECT_EQ(full.chart_top, 581.0f);
+    EXPECT_EQ(full.chart_bottom, 681.0f);
+    EXPECT_EQ(full.steps_y, 684.0f);
+    EXPECT_EQ(full.jitter_y, 695.0f);
+    EXPECT_EQ(full.legend_y, 706.0f);
+    EXPECT_EQ(full.chart_x, 62.0f);
+    EXPECT_EQ(full.chart_width, 1212.0f);
+
+    const profiler_geometry compact = profiler_geometry_for(PROFILER_TIER_COMPACT, 640, 300);
+    EXPECT_EQ(compact.y0, 217.0f);
+    EXPECT_EQ(compact.panel_height, 83.0f);
+    EXPECT_EQ(compact.chart_top, 234.0f);
+    EXPECT_EQ(compact.chart_bottom, 294.0f);
+    EXPECT_EQ(compact.chart_width, 572.0f);
+}
+
+TEST_F(ProfilerTest, ColumnsStackPhasesUpToTheChartTop) {
+    state->scale_ms = 100.0;  // one unit per millisecond on a chart 100 high
+    const auto profile = profile_of({
+        // oldest, age 2: over the scale, its upper phases are cut
+        {{60000000, 0, 0, 60000000, 0, 0, 30000000, 0}, 0},
+        // age 1: a slice under 0.05 units still takes its height
+        {{40000, 0, 10000000, 0, 0, 0, 0, 0}, 0},
+        // newest, age 0: exactly 250 ms gets no pip
+        lasting(250000000),
+    });
+    const frame_profile_chart chart = {2.0f, 3};
+    profiler_build_columns(profile.get(), &chart, 62.0f, 0.0f, 100.0f, 100.0f);
+
+    ASSERT_EQ(state->phase_rects[0]->count, 2);
+    const SDL_FRect newest = profiler_rects_get(state->phase_rects[0], 0);
+    EXPECT_EQ(newest.x, 160.0f);
+    EXPECT_EQ(newest.w, 2.0f);
+    EXPECT_EQ(newest.y, 0.0f);
+    EXPECT_EQ(newest.h, 100.0f);
+    const SDL_FRect oldest = profiler_rects_get(state->phase_rects[0], 1);  // age 2's 60 ms
+    EXPECT_EQ(oldest.x, 156.0f);
+    EXPECT_EQ(oldest.y, 40.0f);
+    EXPECT_EQ(oldest.h, 60.0f);
+
+    ASSERT_EQ(state->phase_rects[2]->count, 1);  // age 1's 10 ms, resting on the 0.04 slice
+    const SDL_FRect fix = profiler_rects_get(state->phase_rects[2], 0);
+    EXPECT_NEAR(fix.y, 100.0f - 0.04f - 10.0f, 1e-4f);
+    EXPECT_NEAR(fix.h, 10.0f, 1e-4f);
+
+    ASSERT_EQ(state->phase_rects[3]->count, 1);  // age 2: 60 ms cut to the 40 left
+    const SDL_FRect tick = profiler_rects_get(state->phase_rects[3], 0);
+    EXPECT_EQ(tick.y, 0.0f);
+    EXPECT_EQ(tick.h, 40.0f);
+    EXPECT_EQ(state->phase_rects[6]->count, 0);
+    EXPECT_EQ(state->pip_rects->count, 0);
+
+    for (auto* list : state->phase_rects) profiler_rects_reset(list);
+    const auto slow = profile_of({lasting(250000001)});
+    const frame_profile_chart one = {2.0f, 1};
+    profiler_build_columns(slow.get(), &one, 62.0f, 10.0f, 100.0f, 100.0f);
+    ASSERT_EQ(state->pip_rects->count, 1);
+    const SDL_FRect pip = profiler_rects_get(state->pip_rects, 0);
+    EXPECT_EQ(pip.y, 10.0f);
+    EXPECT_EQ(pip.h, 3.0f);
+}
+
+TEST_F(ProfilerTest, ColumnEdgesOfAFullWideChart) {
+    frame_profile_chart chart;
+    frame_profile_chart_layout(512, 1212.0f, &chart);
+    EXPECT_EQ(profiler_column_edge(62.0f, 1212.0f, chart.bar_width, 0), 1274.0f);
+    EXPECT_EQ(profiler_column_edge(62.0f, 1212.0f, chart.bar_width, 1), 1274.0f - 2.3671875f);
+    EXPECT_EQ(profiler_column_edge(62.0f, 1212.0f, chart.bar_width, 512), 62.0f);
+}
+
+TEST_F(ProfilerTest, StripCellsByStepsAndJitter) {
+    // Totals, oldest first: 10, 10.999, 11.999, 15.999 ms; steps 0, 1, 2, 5.
+    const auto profile = profile_of({lasting(10000000, 0), lasting(10999000, 1),
+                                     lasting(11999000, 2), lasting(15999000, 5)});
+    const frame_profile_chart chart = {2.0f, 4};
+    profiler_build_strips(profile.get(), &chart, 0.0f, 100.0f, 50.0f, 61.0f);
+
+    // Newest first: 5 steps -> class 3, 2 -> 2, 1 -> 1, 0 -> 0.
+    const float lefts[] = {98.0f, 96.0f, 94.0f, 92.0f};
+    for (int s = 0; s < PROFILER_STEP_CLASSES; s++) {
+        ASSERT_EQ(state->step_rects[s]->count, 1) << s;
+        const SDL_FRect cell = profiler_rects_get(state->step_rects[s], 0);
+        EXPECT_EQ(cell.x, lefts[3 - s]) << s;
+        EXPECT_EQ(cell.y, 50.0f);
+        EXPECT_EQ(cell.h, 8.0f);
+    }
+    // Differences, newest first: 4 ms -> 2, exactly 1 ms -> 1, 0.999 ms -> 0;
+    // the oldest frame of the ring has none.
+    for (int j = 0; j < PROFILER_JITTER_CLASSES; j++) {
+        ASSERT_EQ(state->jitter_rects[j]->count, 1) << j;
+        const SDL_FRect cell = profiler_rects_get(state->jitter_rects[j], 0);
+        EXPECT_EQ(cell.x, lefts[2 - j]) << j;
+        EXPECT_EQ(cell.y, 61.0f);
+    }
+
+    // Shown without its oldest frame, the oldest column still gets a cell.
+    for (auto* list : state->jitter_rects) profiler_rects_reset(list);
+    const frame_profile_chart three = {2.0f, 3};
+    profiler_build_strips(profile.get(), &three, 0.0f, 100.0f, 50.0f, 61.0f);
+    EXPECT_EQ(state->jitter_rects[0]->count + state->jitter_rects[1]->count +
+                  state->jitter_rects[2]->count,
+              3);
+}
+
+TEST_F(ProfilerTest, FlushDrawsAndEmptiesTheList) {
+    canvas c;
+    ASSERT_NE(c.renderer, nullptr) << SDL_GetError();
+    const SDL_FRect rect = {10, 10, 4, 4};
+    profiler_rects* list = state->step_rects[0];
+    ASSERT_TRUE(profiler_rects_add(list, &rect));
+    profiler_flush_rects(c.renderer, list, {1, 200, 3, 255});
+    EXPECT_EQ(list->count, 0);
+    EXPECT_EQ(list->capacity, 512);
+    EXPECT_TRUE(c.is(11, 11, {1, 200, 3, 255}));
+    // An empty list sets no colour.
+    SDL_SetRenderDrawColor(c.renderer, 9, 9, 9, 255);
+    profiler_flush_rects(c.renderer, list, {1, 200, 3, 255});
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRenderDrawColor(c.renderer, &r, &g, &b, &a);
+    EXPECT_EQ(r, 9);
+}
+
+TEST_F(ProfilerTest, BudgetLineAndItsLabel) {
+    cfg_set_fps_limit(100);
+    state->budget_ms = profiler_resolve_budget_ms();  // 10 ms
+    {
+        // Scale 20: the line lies halfway, y 50, with the label "10.0" ending at x 54.
+        canvas c;
+        state->scale_ms = 20.0;
+        profiler_draw_budget_line(c.renderer, 62.0f, 0.0f, 19.0f, 100.0f);
+        const SDL_Color budget = {224, 224, 224, 255};
+        EXPECT_TRUE(c.is(62, 50, budget));
+        EXPECT_TRUE(c.is(65, 50, budget));
+        EXPECT_FALSE(c.is(66, 50, budget));
+        EXPECT_TRUE(c.is(70, 50, budget));
+        EXPECT_TRUE(c.is(80, 50, budget));  // the last dash, cut to 3
+        EXPECT_FALSE(c.is(81, 50, budget));
+        EXPECT_FALSE(c.is(62, 49, budget));
+        EXPECT_TRUE(c.lit_in(22, 46, 54, 54));
+        EXPECT_FALSE(c.lit_in(0, 0, 22, 120));
+        EXPECT_EQ(state->budget_rects->count, 0);
+    }
+    {
+        // Scale 10.5: less than 8 units below the top, so no label.
+        canvas c;
+        state->scale_ms = 10.5;
+        profiler_draw_budget_line(c.renderer, 62.0f, 0.0f, 19.0f, 100.0f);
+        EXPECT_TRUE(c.lit_in(62, 0, 81, 8));
+        EXPECT_FALSE(c.lit_in(0, 0, 62, 120));
+    }
+    for (double scale : {10.0, 4.0}) {
+        // At or above the scale the line would not lie inside the chart.
+        canvas c;
+        state->scale_ms = scale;
+        profiler_draw_budget_line(c.renderer, 62.0f, 0.0f, 19.0f, 100.0f);
+        EXPECT_FALSE(c.lit_in(0, 0, 480, 120)) << scale;
+    }
+    {
+        canvas c;
+        state->budget_ms = 0.0;
+        state->scale_ms = 20.0;
+        profiler_draw_budget_line(c.renderer, 62.0f, 0.0f, 19.0f, 100.0f);
+        EXPECT_FALSE(c.lit_in(0, 0, 480, 120));
+    }
+}
+
+TEST_F(ProfilerTest, LegendDropsTheItemsThatDoNotFit) {
+    const SDL_Color colors[] = {{38, 166, 154, 255}, {255, 0, 255, 255}, {255, 152, 0, 255},
+                                {76, 175, 80, 255},  {156, 39, 176, 255}, {121, 85, 72, 255},
+                                {33, 150, 243, 255}, {80, 80, 88, 255}};
+    const int swatch_x[] = {6, 52, 106, 152, 206, 252, 314, 368};
+    struct row {
+        float right_limit;
+        int shown;
+    };
+    // A view 200 wide shows three items; 436 wide all eight; 435 wide seven.
+    for (const row r : {row{194.0f, 3}, row{430.0f, 8}, row{429.0f, 7}}) {
+        canvas c;
+        profiler_draw_legend(c.renderer, 6.0f, 20.0f, r.right_limit);
+        for (int i = 0; i < FRAME_PROFILE_PHASES; i++) {
+            EXPECT_EQ(c.is(swatch_x[i] + 3, 24, colors[i]), i < r.shown) << r.right_limit << " item " << i;
+        }
+        EXPECT_EQ(c.lit_in(swatch_x[r.shown - 1] + 12, 20, swatch_x[r.shown - 1] + 20, 28), true);
+    }
+}
+
+}  // namespace
