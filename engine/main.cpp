@@ -9,14 +9,18 @@
 #include "engine/transition.h"
 #include "input/input.h"
 #include "profiler/profiler.h"
+#include "screens/main_menu.h"
+#include "screens/text_demo.h"
+#include "screens/texture_demo.h"
 
 const screen screens[ENGINE_STATE_COUNT] = {
     {},  // 0 none
     {},  // 1 starting
     {},  // 2 quit
-    {},  // 3 main menu
-    {},  // 4 text demonstration
-    {},  // 5 texture demonstration
+    {main_menu_setup, nullptr, main_menu_tick, main_menu_cleanup, 0, 0},  // 3 main menu
+    {text_demo_setup, nullptr, text_demo_tick, text_demo_cleanup, 0, 0},  // 4 text demonstration
+    {texture_demo_setup, texture_demo_fixed_update, texture_demo_tick, texture_demo_cleanup, 0,
+     0},  // 5 texture demonstration
     {},  // 6 tilemap demonstration
     {},  // 7 sprite animation demonstration
     {},  // 8 platformer demonstration

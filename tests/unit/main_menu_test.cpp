@@ -1,0 +1,188 @@
+// The main menu inside a started engine (x11 video, software renderer):
+// gamepad control, which cannot reach the real program from outside, and
+// the system cursor around running an item. SDL's dummy video driver has no
+// system cursors, so these need the display the tests run under.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "engine/args.h"
+#include "engine/engine.h"
+#include "engine/main.h"
+#include "engine/transition.h"
+
+namespace {
+
+class MainMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "x11", SDL_HINT_OVERRIDE);
+        previous_dir = std::filesystem::current_path();
+        // The program's folder, which holds the fonts under assets/.
+        std::filesystem::current_path(std::filesystem::path(SDL_GetBasePath()) / ".." / "bin");
+        char program[] = "halvorn";
+        char no_save[] = "--no-config-save";
+        char* argv[] = {program, no_save};
+        ASSERT_EQ(args_parse(2, argv), 0);
+        ASSERT_TRUE(engine_start(ENGINE_TITLE));
+        started = true;
+        ASSERT_TRUE(shared_fonts_setup());
+        enter_menu();
+    }
+
+    void TearDown() override {
+        if (started) {
+            screen_cleanup();
+            engine_stop();
+        }
+        if (!previous_dir.empty()) std::filesystem::current_path(previous_dir);
+        SDL_ResetHint(SDL_HINT_VIDEO_DRIVER);
+    }
+
+    // A fresh menu, as after returning to it, with the transition idle.
+    void enter_menu() {
+        screen_cleanup();
+        engine_set_state(ENGINE_STATE_MAIN_MENU);
+        ASSERT_TRUE(screen_setup(ENGINE_STATE_MAIN_MENU));
+        engine_state_change_handled();
+        transition_screen_changed(ENGINE_STATE_MAIN_MENU);
+        screen_tick(ENGINE_STATE_MAIN_MENU);
+    }
+
+    static void deliver(SDL_Event event) {
+        ASSERT_TRUE(SDL_PushEvent(&event));
+        engine_event_poll();
+    }
+    static void gamepad_button(SDL_GamepadButton button) {
+        SDL_Event event{};
+        event.type = SDL_EVENT_GAMEPAD_BUTTON_DOWN;
+        event.gbutton.button = static_cast<Uint8>(button);
+        event.gbutton.down = true;
+        deliver(event);
+    }
+    static void key(SDL_Keycode code, SDL_Scancode scancode) {
+        SDL_Event event{};
+        event.type = SDL_EVENT_KEY_DOWN;
+        event.key.key = code;
+        event.key.scancode = scancode;
+        event.key.down = true;
+        event.key.windowID = SDL_GetWindowID(engine_window());
+        deliver(event);
+    }
+    static void mouse_motion(float x, float y) {
+        SDL_Event event{};
+        event.type = SDL_EVENT_MOUSE_MOTION;
+        event.motion.windowID = SDL_GetWindowID(engine_window());
+        event.motion.x = x;
+        event.motion.y = y;
+        deliver(event);
+    }
+    static void mouse_up(Uint8 button, float x, float y) {
+        SDL_Event event{};
+        event.type = SDL_EVENT_MOUSE_BUTTON_UP;
+        event.button.windowID = SDL_GetWindowID(engine_window());
+        event.button.button = button;
+        event.button.x = x;
+        event.button.y = y;
+        deliver(event);
+    }
+
+    // The state the menu asked for: a fade's target, or the state set at once.
+    static int32_t requested_state() {
+        if (engine_get_state() != ENGINE_STATE_MAIN_MENU) return engine_get_state();
+        const transition_record* fade = transition_state();
+        return fade->phase == TRANSITION_COVERING ? fade->target : ENGINE_STATE_MAIN_MENU;
+    }
+
+    std::filesystem::path previous_dir;
+    bool started = false;
+};
+
+// Points inside the labels of the first column in the 800 x 450 view.
+constexpr float ITEM_X = 50.0f;
+constexpr float TEXT_DEMO_Y = 120.0f;
+constexpr float TEXTURE_DEMO_Y = 155.0f;
+
+TEST_F(MainMenu, GamepadButtons) {
+    struct row {
+        std::vector<SDL_GamepadButton> buttons;
+        int32_t requested;
+    };
+    const row rows[] = {
+        {{SDL_GAMEPAD_BUTTON_EAST}, ENGINE_STATE_QUIT},  // at once, no fade
+        {{SDL_GAMEPAD_BUTTON_SOUTH}, ENGINE_STATE_TEXT_DEMO},
+        {{SDL_GAMEPAD_BUTTON_DPAD_UP, SDL_GAMEPAD_BUTTON_SOUTH}, ENGINE_STATE_QUIT},  // wraps to "Exit"
+        {{SDL_GAMEPAD_BUTTON_DPAD_DOWN, SDL_GAMEPAD_BUTTON_DPAD_DOWN, SDL_GAMEPAD_BUTTON_SOUTH},
+         ENGINE_STATE_TILEMAP_DEMO},
+        {{SDL_GAMEPAD_BUTTON_DPAD_RIGHT, SDL_GAMEPAD_BUTTON_SOUTH}, ENGINE_STATE_AUDIO_DEMO},
+        {{SDL_GAMEPAD_BUTTON_DPAD_RIGHT, SDL_GAMEPAD_BUTTON_DPAD_LEFT, SDL_GAMEPAD_BUTTON_SOUTH},
+         ENGINE_STATE_TEXT_DEMO},
+        {{SDL_GAMEPAD_BUTTON_DPAD_LEFT, SDL_GAMEPAD_BUTTON_SOUTH}, ENGINE_STATE_TEXT_DEMO},
+        {{SDL_GAMEPAD_BUTTON_START, SDL_GAMEPAD_BUTTON_NORTH, SDL_GAMEPAD_BUTTON_WEST}, ENGINE_STATE_MAIN_MENU},
+    };
+    for (const row& r : rows) {
+        enter_menu();
+        for (SDL_GamepadButton button : r.buttons) gamepad_button(button);
+        EXPECT_EQ(requested_state(), r.requested) << "first button " << r.buttons[0];
+    }
+}
+
+TEST_F(MainMenu, SecondRunDuringTheFadeKeepsTheFirstTarget) {
+    gamepad_button(SDL_GAMEPAD_BUTTON_SOUTH);
+    gamepad_button(SDL_GAMEPAD_BUTTON_DPAD_DOWN);
+    gamepad_button(SDL_GAMEPAD_BUTTON_SOUTH);
+    EXPECT_EQ(requested_state(), ENGINE_STATE_TEXT_DEMO);
+    gamepad_button(SDL_GAMEPAD_BUTTON_EAST);  // still quits at once
+    EXPECT_EQ(engine_get_state(), ENGINE_STATE_QUIT);
+}
+
+TEST_F(MainMenu, MouseSelectsAndOnlyTheLeftReleaseRuns) {
+    mouse_up(SDL_BUTTON_RIGHT, ITEM_X, TEXTURE_DEMO_Y);
+    mouse_up(SDL_BUTTON_LEFT, 700, 400);  // outside every label
+    EXPECT_EQ(requested_state(), ENGINE_STATE_MAIN_MENU);
+    mouse_up(SDL_BUTTON_LEFT, ITEM_X, TEXTURE_DEMO_Y);
+    EXPECT_EQ(requested_state(), ENGINE_STATE_TEXTURE_DEMO);
+}
+
+TEST_F(MainMenu, CursorFollowsTheLabelsAndIsResetAfterTheMenu) {
+    EXPECT_EQ(engine_get_system_cursor_type(), SDL_SYSTEM_CURSOR_DEFAULT);
+    mouse_motion(ITEM_X, TEXTURE_DEMO_Y);
+    EXPECT_EQ(engine_get_system_cursor_type(), SDL_SYSTEM_CURSOR_POINTER);
+    mouse_motion(700, 400);  // off the labels: the arrow, the selection stays
+    EXPECT_EQ(engine_get_system_cursor_type(), SDL_SYSTEM_CURSOR_DEFAULT);
+    key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+    EXPECT_EQ(requested_state(), ENGINE_STATE_TEXTURE_DEMO);
+
+    // The callbacks stay live during the fade: motion shows the pointer again.
+    mouse_motion(ITEM_X, TEXT_DEMO_Y);
+    EXPECT_EQ(engine_get_system_cursor_type(), SDL_SYSTEM_CURSOR_POINTER);
+    screen_cleanup();  // the main loop leaving the menu
+    EXPECT_EQ(engine_get_system_cursor_type(), SDL_SYSTEM_CURSOR_DEFAULT);
+}
+
+TEST_F(MainMenu, KeysMoveTheSelection) {
+    struct row {
+        std::vector<SDL_Keycode> keys;
+        int32_t requested;
+    };
+    const row rows[] = {
+        {{SDLK_UP}, ENGINE_STATE_QUIT},
+        {{SDLK_UP, SDLK_DOWN}, ENGINE_STATE_TEXT_DEMO},
+        {{SDLK_DOWN, SDLK_DOWN, SDLK_RIGHT}, ENGINE_STATE_QUIT},       // 2 -> 10
+        {{SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RIGHT}, ENGINE_STATE_QUIT},  // clamped
+        {{SDLK_RIGHT, SDLK_DOWN, SDLK_LEFT}, ENGINE_STATE_TEXTURE_DEMO},  // 8 -> 9 -> 1
+        {{SDLK_KP_ENTER}, ENGINE_STATE_MAIN_MENU},
+    };
+    for (const row& r : rows) {
+        enter_menu();
+        for (SDL_Keycode k : r.keys) key(k, SDL_SCANCODE_UNKNOWN);
+        if (engine_get_state() == ENGINE_STATE_MAIN_MENU && r.keys.back() != SDLK_KP_ENTER) {
+            key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        }
+        EXPECT_EQ(requested_state(), r.requested) << "keys " << r.keys.size();
+    }
+}
+
+}  // namespace
