@@ -1,11 +1,22 @@
 #include "engine/config.h"
 
 #include <SDL3/SDL.h>
+#include <ini.h>
 
+#include <charconv>
+#include <cstdio>
+#include <limits>
+#include <string_view>
+#include <variant>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "engine/args.h"
 #include "engine/engine.h"
-
-// Start-up version: the defaults only; reading and writing the file belong
-// to the full settings module.
 
 const char* const cfg_audio_volume_keys[AUDIO_BUS_COUNT] = {"master_volume", "music_volume",
                                                             "sfx_volume"};
@@ -23,9 +34,155 @@ struct config_record {
     float deadzone;
     char bindings[INPUT_ACTION_COUNT][CFG_BINDINGS_SIZE];
     float volumes[AUDIO_BUS_COUNT];
+    // Set when an existing file could not be read: the save then leaves the
+    // user's file alone instead of replacing it with defaults.
+    bool file_unreadable;
 };
 
 config_record* config = nullptr;
+
+using directory_text = char[CFG_CAPTURE_DIRECTORY_SIZE];
+// Each key reaches its field through a small accessor of the record.
+using field = std::variant<bool& (*)(config_record&), int32_t& (*)(config_record&),
+                           float& (*)(config_record&), directory_text& (*)(config_record&),
+                           capture_format& (*)(config_record&)>;
+#define CFG_FIELD(member) +[](config_record& c) -> auto& { return c.member; }
+
+struct cfg_key {
+    const char* section;
+    const char* name;
+    field target;
+};
+
+// The plain keys, in the order the file lists them. [input] and [audio]
+// follow them in the file and are handled on their own.
+constexpr cfg_key CFG_KEYS[] = {
+    {"graphics", "show_fps", CFG_FIELD(graphics.show_fps)},
+    {"graphics", "fps_limit", CFG_FIELD(graphics.fps_limit)},
+    {"graphics", "show_frame_time_graph", CFG_FIELD(graphics.show_frame_time_graph)},
+    {"graphics", "vsync_enable", CFG_FIELD(graphics.vsync_enable)},
+    {"graphics", "ui_scale", CFG_FIELD(graphics.ui_scale)},
+    {"window", "x", CFG_FIELD(window.x)},
+    {"window", "y", CFG_FIELD(window.y)},
+    {"window", "width", CFG_FIELD(window.width)},
+    {"window", "height", CFG_FIELD(window.height)},
+    {"window", "resizable", CFG_FIELD(window.resizable)},
+    {"window", "maximized", CFG_FIELD(window.maximized)},
+    {"window", "fullscreen", CFG_FIELD(window.fullscreen)},
+    {"window", "borderless", CFG_FIELD(window.borderless)},
+    {"simulation", "fixed_step_hz", CFG_FIELD(fixed_step_hz)},
+    {"capture", "directory", CFG_FIELD(capture_directory)},
+    {"capture", "format", CFG_FIELD(capture_format_value)},
+    {"capture", "jpeg_quality", CFG_FIELD(jpeg_quality)},
+    {"capture", "include_fps", CFG_FIELD(include_fps)},
+    {"gamepad", "deadzone", CFG_FIELD(deadzone)},
+};
+#undef CFG_FIELD
+
+template <typename... F>
+struct overloaded : F... {
+    using F::operator()...;
+};
+template <typename... F>
+overloaded(F...) -> overloaded<F...>;
+
+void cfg_store(const field& target, const char* value) {
+    std::visit(overloaded{
+                   [&](bool& (*f)(config_record&)) { f(*config) = SDL_strcmp(value, "true") == 0; },
+                   [&](int32_t& (*f)(config_record&)) { f(*config) = cfg_str_to_long(value); },
+                   [&](float& (*f)(config_record&)) { f(*config) = cfg_str_to_float(value); },
+                   [&](directory_text& (*f)(config_record&)) {
+                       SDL_strlcpy(f(*config), value, CFG_CAPTURE_DIRECTORY_SIZE);
+                   },
+                   [&](capture_format& (*f)(config_record&)) {
+                       f(*config) = capture_format_from_string(value);
+                   },
+               },
+               target);
+}
+
+const char* cfg_bool_text(bool value) { return value ? "true" : "false"; }
+
+bool cfg_write_key(FILE* file, const cfg_key& key) {
+    return std::visit(
+        overloaded{
+            [&](bool& (*f)(config_record&)) {
+                return std::fprintf(file, "%s = %s\n", key.name, cfg_bool_text(f(*config))) >= 0;
+            },
+            [&](int32_t& (*f)(config_record&)) {
+                return std::fprintf(file, "%s = %d\n", key.name, f(*config)) >= 0;
+            },
+            [&](float& (*f)(config_record&)) {
+                return std::fprintf(file, "%s = %.2f\n", key.name, static_cast<double>(f(*config))) >= 0;
+            },
+            [&](directory_text& (*f)(config_record&)) {
+                return std::fprintf(file, "%s = %s\n", key.name, f(*config)) >= 0;
+            },
+            [&](capture_format& (*f)(config_record&)) {
+                return std::fprintf(file, "%s = %s\n", key.name, capture_format_to_string(f(*config))) >= 0;
+            },
+        },
+        key.target);
+}
+
+// Writes every section in the file's order; false at the first failed write.
+bool cfg_write_all(FILE* file) {
+    const char* section = nullptr;
+    for (const cfg_key& key : CFG_KEYS) {
+        if (!section || SDL_strcmp(section, key.section) != 0) {
+            if (section && std::fputs("\n", file) < 0) return false;
+            section = key.section;
+            if (std::fprintf(file, "[%s]\n", section) < 0) return false;
+        }
+        if (!cfg_write_key(file, key)) return false;
+    }
+    if (std::fputs("\n[input]\n", file) < 0) return false;
+    for (int32_t i = 0; i < INPUT_ACTION_COUNT; i++) {
+        if (std::fprintf(file, "%s = %s\n", input_action_name(i), config->bindings[i]) < 0) return false;
+    }
+    if (std::fputs("\n[audio]\n", file) < 0) return false;
+    for (int32_t i = 0; i < AUDIO_BUS_COUNT; i++) {
+        if (std::fprintf(file, "%s = %.2f\n", cfg_audio_volume_keys[i],
+                         static_cast<double>(config->volumes[i])) < 0) {
+            return false;
+        }
+    }
+    return std::fputs("\n", file) >= 0;
+}
+
+// Pushes the written bytes to the disk before the file replaces the old one.
+bool cfg_flush_to_disk(FILE* file) {
+    if (std::fflush(file) != 0) return false;
+#if defined(_WIN32)
+    return _commit(_fileno(file)) == 0;
+#else
+    return fsync(fileno(file)) == 0;
+#endif
+}
+
+// Writes the settings into a temporary file beside the real one and renames
+// it over the real one, so that a failed write leaves the old file whole.
+bool cfg_write_file(const char* path) {
+    char temp_path[256];
+    SDL_snprintf(temp_path, sizeof(temp_path), "%s.tmp", path);
+    FILE* file = std::fopen(temp_path, "w");
+    if (!file) return false;
+    const bool written = cfg_write_all(file) && cfg_flush_to_disk(file);
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed && SDL_RenamePath(temp_path, path)) return true;
+    SDL_RemovePath(temp_path);
+    return false;
+}
+
+constexpr bool cfg_is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Skips the leading blanks that strtol skips.
+std::string_view cfg_skip_blanks(std::string_view text) {
+    while (!text.empty() && cfg_is_blank(text.front())) text.remove_prefix(1);
+    return text;
+}
 
 }  // namespace
 
@@ -60,12 +217,71 @@ void cfg_set_defaults() {
 
 bool cfg_load() {
     cfg_set_defaults();
+    config->file_unreadable = false;
+    if (!SDL_GetPathInfo(CFG_FILE_PATH, nullptr)) {
+        SDL_Log("[CONFIG] Config file not found: %s", CFG_FILE_PATH);
+        if (args_config_save_enabled()) SDL_Log("[CONFIG] Creating new config file: %s", CFG_FILE_PATH);
+        cfg_save();
+        return true;
+    }
+    SDL_Log("[CONFIG] Loading config file: %s", CFG_FILE_PATH);
+    // Opened here rather than by ini_parse so that a read that fails part way
+    // (a directory in the file's place, an I/O error) counts as unreadable
+    // instead of as a short file.
+    FILE* file = std::fopen(CFG_FILE_PATH, "r");
+    const int parsed = file ? ini_parse_file(file, cfg_load_handler, nullptr) : -1;
+    const bool read_failed = !file || std::ferror(file) != 0;
+    if (file) std::fclose(file);
+    if (parsed < 0 || read_failed) {
+        config->file_unreadable = true;
+        return engine_error("[CONFIG] Error loading/parsing config file: %s", CFG_FILE_PATH);
+    }
     return true;
 }
 
-bool cfg_save() { return config != nullptr; }
+bool cfg_save() {
+    if (!config) return false;
+    if (!args_config_save_enabled()) {
+        SDL_Log("[CONFIG] --no-config-save given, not writing: %s", CFG_FILE_PATH);
+        return true;
+    }
+    if (config->file_unreadable) {
+        SDL_Log("[CONFIG] Config file could not be read, not writing: %s", CFG_FILE_PATH);
+        return false;
+    }
+    if (!SDL_CreateDirectory(CFG_DIRECTORY)) {
+        return engine_error("[CONFIG] Unable to create directory: %s, error: %s", CFG_DIRECTORY,
+                            SDL_GetError());
+    }
+    if (!cfg_write_file(CFG_FILE_PATH)) {
+        return engine_error("[CONFIG] Error writing config file: %s", CFG_FILE_PATH);
+    }
+    SDL_Log("[CONFIG] Config file saved: %s", CFG_FILE_PATH);
+    return true;
+}
 
-int cfg_load_handler(void*, const char*, const char*, const char*) { return 0; }
+int cfg_load_handler(void*, const char* section, const char* name, const char* value) {
+    for (const cfg_key& key : CFG_KEYS) {
+        if (SDL_strcmp(key.section, section) == 0 && SDL_strcmp(key.name, name) == 0) {
+            cfg_store(key.target, value);
+            return 1;
+        }
+    }
+    if (SDL_strcmp(section, "input") == 0) {
+        const int32_t action = input_action_from_name(name);
+        if (action >= 0) {
+            SDL_strlcpy(config->bindings[action], value, CFG_BINDINGS_SIZE);
+            return 1;
+        }
+    } else if (SDL_strcmp(section, "audio") == 0) {
+        const int32_t bus = cfg_audio_bus_from_key(name);
+        if (bus >= 0) {
+            config->volumes[bus] = cfg_str_to_float(value);
+            return 1;
+        }
+    }
+    return 0;
+}
 
 int32_t cfg_audio_bus_from_key(const char* key) {
     for (int32_t i = 0; i < AUDIO_BUS_COUNT; i++) {
@@ -74,8 +290,58 @@ int32_t cfg_audio_bus_from_key(const char* key) {
     return -1;
 }
 
-int32_t cfg_str_to_long(const char* text) { return static_cast<int32_t>(SDL_strtol(text, nullptr, 10)); }
-float cfg_str_to_float(const char* text) { return static_cast<float>(SDL_strtod(text, nullptr)); }
+// A decimal integer read like strtol with base 10 (leading blanks, one sign),
+// clamped to the 32-bit range.
+int32_t cfg_str_to_long(const char* text) {
+    const std::string_view all = text ? text : "";
+    std::string_view rest = cfg_skip_blanks(all);
+    bool negative = false;
+    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+        negative = rest.front() == '-';
+        rest.remove_prefix(1);
+    }
+    size_t digits = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') digits++;
+    if (digits == 0) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_ERROR, "[CONFIG] String to long conversion: No digits were found in the string.");
+        return 0;
+    }
+    if (digits < rest.size()) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_ERROR,
+                    "[CONFIG] String to long conversion: Non-numeric characters after the number: %s",
+                    rest.data() + digits);
+        return 0;
+    }
+    uint64_t magnitude = 0;
+    const std::from_chars_result read = std::from_chars(rest.data(), rest.data() + digits, magnitude);
+    const uint64_t limit = negative ? uint64_t{1} << 31 : uint64_t{std::numeric_limits<int32_t>::max()};
+    if (read.ec != std::errc{} || magnitude > limit) magnitude = limit;
+    return negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
+}
+
+// A float read with SDL_strtod. A text that reads as not-a-number or as an
+// infinity (also after narrowing to float) counts as having no number in it:
+// such a value would otherwise reach the dead zone and the mixer.
+float cfg_str_to_float(const char* text) {
+    if (!text) text = "";
+    char* end = nullptr;
+    const double read = SDL_strtod(text, &end);
+    if (end == text) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_ERROR, "[CONFIG] String to float conversion: No digits were found in the string.");
+        return 0.0f;
+    }
+    if (*end != '\0') {
+        SDL_LogWarn(SDL_LOG_CATEGORY_ERROR,
+                    "[CONFIG] String to float conversion: Non-numeric characters after the number: %s", end);
+        return 0.0f;
+    }
+    const float value = static_cast<float>(read);
+    if (SDL_isnanf(value) || SDL_isinff(value)) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_ERROR, "[CONFIG] String to float conversion: No digits were found in the string.");
+        return 0.0f;
+    }
+    return value;
+}
 
 cfg_window_props cfg_get_window_props() { return config->window; }
 
@@ -86,6 +352,7 @@ void cfg_set_window_props(int32_t x, int32_t y, int32_t width, int32_t height, b
 }
 
 cfg_graphics_props cfg_get_graphics_props() { return config->graphics; }
+
 bool cfg_get_vsync_enabled() { return config->graphics.vsync_enable; }
 void cfg_set_vsync_enabled(bool enabled) {
     if (config) config->graphics.vsync_enable = enabled;
@@ -109,18 +376,22 @@ capture_format cfg_get_capture_format() { return config->capture_format_value; }
 int32_t cfg_get_capture_jpeg_quality() { return config->jpeg_quality; }
 bool cfg_get_capture_include_fps() { return config->include_fps; }
 float cfg_get_gamepad_deadzone() { return config->deadzone; }
+
 const char* cfg_get_input_bindings(int32_t action) {
     if (action < 0 || action >= INPUT_ACTION_COUNT) return "";
     return config->bindings[action];
 }
+
 void cfg_set_input_bindings(int32_t action, const char* text) {
     if (!config || action < 0 || action >= INPUT_ACTION_COUNT) return;
     SDL_strlcpy(config->bindings[action], text, CFG_BINDINGS_SIZE);
 }
+
 float cfg_get_audio_volume(int32_t bus) {
     if (bus < 0 || bus >= AUDIO_BUS_COUNT) return 0.0f;
     return config->volumes[bus];
 }
+
 void cfg_set_audio_volume(int32_t bus, float volume) {
     if (!config || bus < 0 || bus >= AUDIO_BUS_COUNT) return;
     config->volumes[bus] = volume;

@@ -1,0 +1,368 @@
+// Settings file: defaults, reading every kind of value, and saving.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/args.h"
+#include "engine/config.h"
+#include "tests/support/log_capture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const DEFAULT_FILE =
+    "[graphics]\n"
+    "show_fps = true\n"
+    "fps_limit = 0\n"
+    "show_frame_time_graph = false\n"
+    "vsync_enable = true\n"
+    "ui_scale = 0\n"
+    "\n"
+    "[window]\n"
+    "x = 200\n"
+    "y = 400\n"
+    "width = 800\n"
+    "height = 450\n"
+    "resizable = true\n"
+    "maximized = false\n"
+    "fullscreen = false\n"
+    "borderless = false\n"
+    "\n"
+    "[simulation]\n"
+    "fixed_step_hz = 60\n"
+    "\n"
+    "[capture]\n"
+    "directory = captures\n"
+    "format = png\n"
+    "jpeg_quality = 90\n"
+    "include_fps = false\n"
+    "\n"
+    "[gamepad]\n"
+    "deadzone = 0.15\n"
+    "\n"
+    "[input]\n"
+    "left = Left, A, pad:dpleft, pad:leftx-\n"
+    "right = Right, D, pad:dpright, pad:leftx+\n"
+    "up = Up, W, pad:dpup, pad:lefty-\n"
+    "down = Down, S, pad:dpdown, pad:lefty+\n"
+    "jump = Space, Z, pad:a\n"
+    "run = Left Shift, X, pad:x\n"
+    "attack = J, C, pad:b\n"
+    "pause = P, pad:start\n"
+    "\n"
+    "[audio]\n"
+    "master_volume = 0.80\n"
+    "music_volume = 0.60\n"
+    "sfx_volume = 0.80\n"
+    "\n";
+
+const char* const PATH = "config/halvorn-engine.ini";
+const char* const LONG_WARN_NO_DIGITS = "WARNING: [CONFIG] String to long conversion: No digits were found in the string.";
+const char* const FLOAT_WARN_NO_DIGITS = "WARNING: [CONFIG] String to float conversion: No digits were found in the string.";
+const std::string LONG_WARN_AFTER = "WARNING: [CONFIG] String to long conversion: Non-numeric characters after the number: ";
+const std::string FLOAT_WARN_AFTER = "WARNING: [CONFIG] String to float conversion: Non-numeric characters after the number: ";
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// The default file with one line replaced.
+std::string defaults_with(const std::string& old_line, const std::string& new_line) {
+    std::string text = DEFAULT_FILE;
+    const size_t at = text.find(old_line + "\n");
+    if (at == std::string::npos) return "missing line: " + old_line;
+    text.replace(at, old_line.size(), new_line);
+    return text;
+}
+
+// Runs each test in a fresh working directory with a fresh settings record.
+class Config : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "halvorn-config-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        previous_ = fs::current_path();
+        fs::current_path(dir_);
+        set_args({});
+        ASSERT_TRUE(cfg_setup());
+    }
+    void TearDown() override {
+        cfg_cleanup();
+        fs::current_path(previous_);
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    static void set_args(std::vector<std::string> extra) {
+        static std::vector<std::string> held;
+        held = std::move(extra);
+        held.insert(held.begin(), "HalvornEngine");
+        std::vector<char*> argv;
+        for (auto& a : held) argv.push_back(a.data());
+        args_parse(static_cast<int>(argv.size()), argv.data());
+    }
+    // Loads a file holding text, saves, and returns what was saved.
+    std::string load_and_save(const std::string& text, log_capture& log) {
+        write_text(PATH, text);
+        log.clear();
+        EXPECT_TRUE(cfg_load());
+        const std::vector<std::string> load_lines = log.lines();
+        EXPECT_TRUE(cfg_save());
+        log.set(load_lines);
+        return read_text(PATH);
+    }
+    fs::path dir_;
+    fs::path previous_;
+};
+
+TEST_F(Config, MissingFileIsCreatedWithTheDefaults) {
+    log_capture log;
+    ASSERT_TRUE(cfg_load());
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"[CONFIG] Config file not found: config/halvorn-engine.ini",
+                                                     "[CONFIG] Creating new config file: config/halvorn-engine.ini",
+                                                     "[CONFIG] Config file saved: config/halvorn-engine.ini"}));
+    EXPECT_EQ(read_text(PATH), DEFAULT_FILE);
+    EXPECT_FALSE(fs::exists("config/halvorn-engine.ini.tmp"));
+
+    const cfg_window_props w = cfg_get_window_props();
+    EXPECT_EQ(w.x, 200);
+    EXPECT_EQ(w.y, 400);
+    EXPECT_EQ(w.width, 800);
+    EXPECT_EQ(w.height, 450);
+    EXPECT_TRUE(w.resizable);
+    EXPECT_FALSE(w.fullscreen || w.maximized || w.borderless);
+    const cfg_graphics_props g = cfg_get_graphics_props();
+    EXPECT_TRUE(g.show_fps);
+    EXPECT_FALSE(g.show_frame_time_graph);
+    EXPECT_TRUE(g.vsync_enable);
+    EXPECT_EQ(g.fps_limit, 0);
+    EXPECT_EQ(g.ui_scale, 0);
+    EXPECT_EQ(cfg_get_fixed_step_hz(), 60);
+    EXPECT_STREQ(cfg_get_capture_directory(), "captures");
+    EXPECT_EQ(cfg_get_capture_format(), CAPTURE_FORMAT_PNG);
+    EXPECT_EQ(cfg_get_capture_jpeg_quality(), 90);
+    EXPECT_FALSE(cfg_get_capture_include_fps());
+    EXPECT_FLOAT_EQ(cfg_get_gamepad_deadzone(), 0.15f);
+    EXPECT_STREQ(cfg_get_input_bindings(INPUT_ACTION_JUMP), "Space, Z, pad:a");
+    EXPECT_FLOAT_EQ(cfg_get_audio_volume(AUDIO_BUS_MUSIC), 0.6f);
+}
+
+TEST_F(Config, NoConfigSaveWritesNothing) {
+    set_args({"--no-config-save"});
+    log_capture log;
+    ASSERT_TRUE(cfg_load());
+    EXPECT_TRUE(cfg_save());
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"[CONFIG] Config file not found: config/halvorn-engine.ini",
+                                                     "[CONFIG] --no-config-save given, not writing: config/halvorn-engine.ini",
+                                                     "[CONFIG] --no-config-save given, not writing: config/halvorn-engine.ini"}));
+    EXPECT_FALSE(fs::exists("config"));
+    EXPECT_EQ(cfg_get_window_props().width, 800);
+}
+
+TEST_F(Config, ValueTable) {
+    struct row {
+        std::string file;      // the whole settings file
+        std::string old_line;  // the default line that the saved file replaces...
+        std::string new_line;  // ...with this one
+        std::vector<std::string> warnings;
+    };
+    const std::string a150(150, 'a');
+    const std::string b250(250, 'b');
+    const std::vector<row> rows = {
+        // Booleans: only "true" in lower case is true.
+        {"[graphics]\nshow_fps = True\n", "show_fps = true", "show_fps = false", {}},
+        {"[graphics]\nshow_fps = 1\n", "show_fps = true", "show_fps = false", {}},
+        {"[graphics]\nshow_frame_time_graph = true\n", "show_frame_time_graph = false", "show_frame_time_graph = true", {}},
+        {"[window]\nmaximized = yes\nborderless = true\n", "borderless = false", "borderless = true", {}},
+        // Integers, read like strtol; bad ones store 0, not the default.
+        {"[graphics]\nfps_limit = 60fps\n", "fps_limit = 0", "fps_limit = 0", {LONG_WARN_AFTER + "fps"}},
+        {"[window]\nwidth =\n", "width = 800", "width = 0", {LONG_WARN_NO_DIGITS}},
+        {"[window]\nwidth = abc\n", "width = 800", "width = 0", {LONG_WARN_NO_DIGITS}},
+        {"[window]\nwidth = -\n", "width = 800", "width = 0", {LONG_WARN_NO_DIGITS}},
+        {"[window]\nwidth = 0x20\n", "width = 800", "width = 0", {LONG_WARN_AFTER + "x20"}},
+        {"[window]\nwidth = 12 34\n", "width = 800", "width = 0", {LONG_WARN_AFTER + " 34"}},
+        {"[window]\nwidth = 1.5\n", "width = 800", "width = 0", {LONG_WARN_AFTER + ".5"}},
+        {"[window]\nwidth = 1024\n", "width = 800", "width = 1024", {}},
+        {"[window]\nx = -35\n", "x = 200", "x = -35", {}},
+        {"[window]\nx = +7\n", "x = 200", "x = 7", {}},
+        {"[window]\nx = 007\n", "x = 200", "x = 7", {}},
+        {"[window]\nheight = 99999999999\n", "height = 450", "height = 2147483647", {}},
+        {"[window]\nheight = -2147483649\n", "height = 450", "height = -2147483648", {}},
+        {"[window]\nheight = 999999999999999999999999\n", "height = 450", "height = 2147483647", {}},
+        {"[simulation]\nfixed_step_hz = 120 ; a comment\n", "fixed_step_hz = 60", "fixed_step_hz = 120", {}},
+        {"[simulation]\nfixed_step_hz = 120;x\n", "fixed_step_hz = 60", "fixed_step_hz = 0", {LONG_WARN_AFTER + ";x"}},
+        {"[capture]\njpeg_quality = 75\n", "jpeg_quality = 90", "jpeg_quality = 75", {}},
+        // Floats; not-a-number and infinities count as no number.
+        {"[gamepad]\ndeadzone = 0.25\n", "deadzone = 0.15", "deadzone = 0.25", {}},
+        {"[gamepad]\ndeadzone = abc\n", "deadzone = 0.15", "deadzone = 0.00", {FLOAT_WARN_NO_DIGITS}},
+        {"[gamepad]\ndeadzone = 0.3x\n", "deadzone = 0.15", "deadzone = 0.00", {FLOAT_WARN_AFTER + "x"}},
+        {"[gamepad]\ndeadzone = nan\n", "deadzone = 0.15", "deadzone = 0.00", {FLOAT_WARN_NO_DIGITS}},
+        {"[gamepad]\ndeadzone = -NaN\n", "deadzone = 0.15", "deadzone = 0.00", {FLOAT_WARN_NO_DIGITS}},
+        {"[audio]\nmaster_volume = inf\n", "master_volume = 0.80", "master_volume = 0.00", {FLOAT_WARN_NO_DIGITS}},
+        {"[audio]\nmusic_volume = -infinity\n", "music_volume = 0.60", "music_volume = 0.00", {FLOAT_WARN_NO_DIGITS}},
+        {"[audio]\nsfx_volume = 1e999\n", "sfx_volume = 0.80", "sfx_volume = 0.00", {FLOAT_WARN_NO_DIGITS}},
+        {"[audio]\nsfx_volume = 1e39\n", "sfx_volume = 0.80", "sfx_volume = 0.00", {FLOAT_WARN_NO_DIGITS}},
+        {"[audio]\nmaster_volume = 3\n", "master_volume = 0.80", "master_volume = 3.00", {}},
+        {"[audio]\nmusic_volume = -0.5\n", "music_volume = 0.60", "music_volume = -0.50", {}},
+        // Letter case: sections and plain keys exact, [input] keys any case,
+        // [audio] keys exact.
+        {"[Graphics]\nshow_fps = false\n", "show_fps = true", "show_fps = true", {}},
+        {"[graphics]\nShow_FPS = false\n", "show_fps = true", "show_fps = true", {}},
+        {"[input]\nJUMP = K\n", "jump = Space, Z, pad:a", "jump = K", {}},
+        {"[audio]\nMaster_Volume = 0.1\n", "master_volume = 0.80", "master_volume = 0.80", {}},
+        // Texts: binding texts cut to 127 characters, the format by name.
+        {"[input]\nleft = " + a150 + "\n", "left = Left, A, pad:dpleft, pad:leftx-", "left = " + a150.substr(0, 127), {}},
+        {"[capture]\ndirectory = shots/run one\n", "directory = captures", "directory = shots/run one", {}},
+        {"[capture]\nformat = JPEG\n", "format = png", "format = jpg", {}},
+        {"[capture]\nformat = Jpg\n", "format = png", "format = jpg", {}},
+        {"[capture]\nformat = bmp\n", "format = png", "format = png", {}},
+        // What inih makes of the file: the last of repeated keys, comments,
+        // a byte-order mark, continuation lines, unknown keys and garbage.
+        {"[window]\nwidth = 1\nwidth = 2\n", "width = 800", "width = 2", {}},
+        {"# comment\n; comment\n[window]\n  ; indented comment\nwidth = 640\n", "width = 800", "width = 640", {}},
+        {"\xEF\xBB\xBF[window]\nwidth = 640\n", "width = 800", "width = 640", {}},
+        {"[window]\nwidth = 640\n  700\n", "width = 800", "width = 700", {}},
+        {"[window]\nbogus = 1\ngarbage line\n[nosuch]\nwidth = 5\n[window]\nwidth = 640\n", "width = 800", "width = 640", {}},
+        {"[window]\r\nwidth = 640\r\n", "width = 800", "width = 640", {}},
+        // Lines are read 199 bytes at a time: the rest of a longer line is a
+        // line of its own.
+        {"[window]\n; " + std::string(197, 'x') + "width = 640\n", "width = 800", "width = 640", {}},
+        {"[input]\nleft = " + b250 + "\n", "left = Left, A, pad:dpleft, pad:leftx-", "left = " + std::string(127, 'b'), {}},
+    };
+    for (const row& r : rows) {
+        log_capture log;
+        const std::string saved = load_and_save(r.file, log);
+        EXPECT_EQ(saved, defaults_with(r.old_line, r.new_line)) << r.file;
+        EXPECT_EQ(log.warnings(), r.warnings) << r.file;
+        EXPECT_EQ(log.errors(), std::vector<std::string>{}) << r.file;
+    }
+}
+
+TEST_F(Config, NumberConversionTable) {
+    struct long_row {
+        const char* text;
+        int32_t value;
+        bool warns;
+    };
+    const long_row longs[] = {
+        {"42", 42, false},   {"  \t42", 42, false}, {"-0", 0, false},       {"+2147483647", 2147483647, false},
+        {"-2147483648", INT32_MIN, false},          {"2147483648", INT32_MAX, false},
+        {"", 0, true},       {"+-5", 0, true},      {"5 ", 0, true},        {"\xC2\xB2", 0, true},
+    };
+    for (const long_row& r : longs) {
+        log_capture log;
+        EXPECT_EQ(cfg_str_to_long(r.text), r.value) << r.text;
+        EXPECT_EQ(log.warnings().size(), r.warns ? 1u : 0u) << r.text;
+    }
+    struct float_row {
+        const char* text;
+        float value;
+        bool warns;
+    };
+    const float_row floats[] = {
+        {"0.5", 0.5f, false}, {"  -1.25", -1.25f, false}, {"+2", 2.0f, false}, {"1e-3", 0.001f, false},
+        {"1e-60", 0.0f, false}, {"3.4e38", 3.4e38f, false},
+        {"", 0.0f, true},     {".", 0.0f, true},          {"nan", 0.0f, true}, {"INF", 0.0f, true},
+        {"3.5e38", 0.0f, true},
+    };
+    for (const float_row& r : floats) {
+        log_capture log;
+        const float value = cfg_str_to_float(r.text);
+        EXPECT_TRUE(std::isfinite(value)) << r.text;
+        EXPECT_FLOAT_EQ(value, r.value) << r.text;
+        EXPECT_EQ(log.warnings().size(), r.warns ? 1u : 0u) << r.text;
+    }
+}
+
+TEST_F(Config, AudioKeysAndBindingSetter) {
+    EXPECT_EQ(cfg_audio_bus_from_key("master_volume"), 0);
+    EXPECT_EQ(cfg_audio_bus_from_key("music_volume"), 1);
+    EXPECT_EQ(cfg_audio_bus_from_key("sfx_volume"), 2);
+    EXPECT_EQ(cfg_audio_bus_from_key("Sfx_volume"), -1);
+    cfg_set_defaults();
+    cfg_set_input_bindings(INPUT_ACTION_PAUSE, std::string(200, 'p').c_str());
+    EXPECT_EQ(std::string(cfg_get_input_bindings(INPUT_ACTION_PAUSE)), std::string(127, 'p'));
+    EXPECT_STREQ(cfg_get_input_bindings(INPUT_ACTION_COUNT), "");
+}
+
+TEST_F(Config, UnreadableFileFailsTheLoadAndIsNeverOverwritten) {
+    // A folder where the file should be: it exists, but cannot be read as a file.
+    write_text("config/halvorn-engine.ini/keep.txt", "the user's data\n");
+    log_capture log;
+    EXPECT_FALSE(cfg_load());
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"ERROR: [CONFIG] Error loading/parsing config file: config/halvorn-engine.ini"});
+    EXPECT_FALSE(cfg_save());
+    EXPECT_TRUE(fs::is_directory(PATH));
+    EXPECT_EQ(read_text("config/halvorn-engine.ini/keep.txt"), "the user's data\n");
+    for (const std::string& line : log.lines()) EXPECT_EQ(line.find("Config file saved"), std::string::npos);
+}
+
+TEST_F(Config, FailedWriteKeepsTheOldFile) {
+    write_text(PATH, "[window]\nwidth = 640\n");
+    log_capture log;
+    ASSERT_TRUE(cfg_load());
+    // The temporary file lands on a device that is always full.
+    fs::create_symlink("/dev/full", "config/halvorn-engine.ini.tmp");
+    log.clear();
+    EXPECT_FALSE(cfg_save());
+    EXPECT_EQ(read_text(PATH), "[window]\nwidth = 640\n");
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"ERROR: [CONFIG] Error writing config file: config/halvorn-engine.ini"});
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_FALSE(fs::is_symlink("config/halvorn-engine.ini.tmp"));
+    // The next save goes through and replaces the file whole.
+    EXPECT_TRUE(cfg_save());
+    EXPECT_EQ(read_text(PATH), defaults_with("width = 800", "width = 640"));
+}
+
+TEST_F(Config, MissingFileThatCannotBeCreatedStillLoads) {
+    write_text("config", "a file where the folder should be");
+    log_capture log;
+    EXPECT_TRUE(cfg_load());
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(log.errors()[0].rfind("ERROR: [CONFIG] Unable to create directory: config, error: ", 0), 0u)
+        << log.errors()[0];
+    EXPECT_EQ(cfg_get_window_props().width, 800);
+}
+
+TEST_F(Config, RunTimeChangesAreSaved) {
+    ASSERT_TRUE(cfg_load());
+    cfg_set_window_props(10, 20, 1280, 720, false, true, true, true);
+    cfg_set_show_frame_time_graph(true);
+    cfg_set_vsync_enabled(false);
+    cfg_set_fps_limit(144);
+    cfg_set_show_fps(false);
+    cfg_set_audio_volume(AUDIO_BUS_SFX, 0.25f);
+    cfg_set_input_bindings(INPUT_ACTION_ATTACK, "Return");
+    ASSERT_TRUE(cfg_save());
+    std::string expected = DEFAULT_FILE;
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"show_fps = true", "show_fps = false"},
+             {"fps_limit = 0", "fps_limit = 144"},
+             {"show_frame_time_graph = false", "show_frame_time_graph = true"},
+             {"vsync_enable = true", "vsync_enable = false"},
+             {"x = 200\ny = 400\nwidth = 800\nheight = 450\nresizable = true\nmaximized = false\nfullscreen = false\nborderless = false",
+              "x = 10\ny = 20\nwidth = 1280\nheight = 720\nresizable = false\nmaximized = true\nfullscreen = true\nborderless = true"},
+             {"attack = J, C, pad:b", "attack = Return"},
+             {"sfx_volume = 0.80", "sfx_volume = 0.25"}}) {
+        expected.replace(expected.find(from), from.size(), to);
+    }
+    EXPECT_EQ(read_text(PATH), expected);
+}
+
+}  // namespace
