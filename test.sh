@@ -43,10 +43,10 @@ run_ctest() {
 status=0
 run_ctest "$here/build" HALVORN_TEST_BUILD=plain || status=1
 run_ctest "$here/build-asan" \
-    ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1" \
+    LD_PRELOAD="$here/build-asan/tests/libhalvorn_keep_loaded.so" \
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:verify_asan_link_order=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0" \
-    LIBGL_DRIVERS_PATH=/nonexistent || status=1
+    LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0" || status=1
 
 if [[ "$status" -ne 0 ]]; then
     halvorn_log "some tests failed (see above)"
