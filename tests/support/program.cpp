@@ -106,6 +106,9 @@ program_result run_program(const program_dir& dir, const program_options& option
     posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+    // Nothing else of the test's: a pipe that another thread has open at this
+    // moment would otherwise stay open in the program until it ends.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
     program_result result;
     pid_t pid = 0;

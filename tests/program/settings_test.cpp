@@ -1,0 +1,124 @@
+// The settings file as the whole program reads and writes it, and the window
+// geometry that it keeps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/program.h"
+
+namespace {
+
+const char* const PATH = "config/halvorn-engine.ini";
+
+TEST(SettingsFile, MissingFileIsCreatedWithTheDefaults) {
+    program_dir dir;
+    const program_result run = run_program(dir, with_args({"--quit-at", "1"}));
+    ASSERT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.log;
+    const auto lines = split_lines(run.log);
+    const int missing = find_line(lines, "[CONFIG] Config file not found: config/halvorn-engine.ini");
+    ASSERT_GE(missing, 0) << run.log;
+    EXPECT_EQ(find_line(lines, "[CONFIG] Creating new config file: config/halvorn-engine.ini"), missing + 1);
+    EXPECT_EQ(find_line(lines, "[CONFIG] Config file saved: config/halvorn-engine.ini"), missing + 2);
+    // Saved once more at exit.
+    EXPECT_GE(find_line(lines, "[CONFIG] Config file saved: config/halvorn-engine.ini", missing + 3), 0) << run.log;
+    const std::string file = dir.read_file(PATH);
+    for (const char* line : {"[graphics]", "show_fps = true", "vsync_enable = true", "[window]", "width = 800",
+                             "height = 450", "maximized = false", "fixed_step_hz = 60", "directory = captures",
+                             "format = png", "deadzone = 0.15", "jump = Space, Z, pad:a", "music_volume = 0.60"}) {
+        EXPECT_TRUE(contains_line(file, line)) << line << "\n" << file;
+    }
+    EXPECT_FALSE(dir.exists("config/halvorn-engine.ini.tmp"));
+}
+
+TEST(SettingsFile, BadValuesWarnAndStoreZero) {
+    program_dir dir;
+    dir.write_file(PATH,
+                   "[graphics]\nshow_fps = True\nfps_limit = 60fps\n"
+                   "[gamepad]\ndeadzone = abc\n"
+                   "[audio]\nmaster_volume = nan\nMaster_Volume = 0.1\n"
+                   "[Window]\nwidth = 5\n"
+                   "garbage line\n");
+    const program_result run = run_program(dir, with_args({"--quit-at", "1"}));
+    ASSERT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.log;
+    const auto lines = split_lines(run.log);
+    const int loading = find_line(lines, "[CONFIG] Loading config file: config/halvorn-engine.ini");
+    ASSERT_GE(loading, 0) << run.log;
+    EXPECT_EQ(find_line(lines, "WARNING: [CONFIG] String to long conversion: Non-numeric characters after the number: fps"),
+              loading + 1) << run.log;
+    EXPECT_EQ(find_line(lines, "WARNING: [CONFIG] String to float conversion: No digits were found in the string."),
+              loading + 2) << run.log;
+    EXPECT_EQ(find_line(lines, "WARNING: [CONFIG] String to float conversion: No digits were found in the string.",
+                        loading + 3), loading + 3) << run.log;
+    EXPECT_EQ(run.log.find("ERROR: "), std::string::npos) << run.log;
+    const std::string file = dir.read_file(PATH);
+    for (const char* line : {"show_fps = false", "fps_limit = 0", "deadzone = 0.00", "master_volume = 0.00",
+                             "width = 800"}) {
+        EXPECT_TRUE(contains_line(file, line)) << line << "\n" << file;
+    }
+    EXPECT_EQ(file.find("Master_Volume"), std::string::npos);
+    EXPECT_EQ(file.find("garbage"), std::string::npos);
+}
+
+TEST(SettingsFile, UnreadableFileFailsTheStartAndIsKept) {
+    // A folder in the file's place: it exists but cannot be read, even by root.
+    program_dir dir;
+    dir.write_file("config/halvorn-engine.ini/notes.txt", "keep me\n");
+    program_options options = with_args({"--quit-at", "1"});
+    options.dummy_video = true;
+    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+    const program_result run = run_program(dir, options);
+    ASSERT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.exit_code, 1) << run.log;
+    EXPECT_TRUE(contains_line(run.log, "ERROR: [CONFIG] Error loading/parsing config file: config/halvorn-engine.ini"))
+        << run.log;
+    EXPECT_EQ(run.log.find("Config file saved"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("[ENGINE] Running dir"), std::string::npos) << "the start must stop there";
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file(PATH)));
+    EXPECT_EQ(dir.read_file("config/halvorn-engine.ini/notes.txt"), "keep me\n");
+    EXPECT_EQ(split_lines(run.log).back(), "[ENGINE] SDL3 shutdown");
+}
+
+const char* const MAXIMIZED_SETTINGS =
+    "[window]\nx = 20\ny = 30\nwidth = 640\nheight = 360\nmaximized = true\n";
+
+// Without a window manager under Xvfb a maximize request changes nothing, so
+// the window keeps the size it was made with: the stored one.
+TEST(SettingsFile, MaximizedWindowIsMadeAtTheStoredSize) {
+    program_dir dir;
+    dir.write_file(PATH, MAXIMIZED_SETTINGS);
+    const program_result run = run_program(dir, with_args({"--quit-at", "3", "--capture-at", "2"}));
+    ASSERT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.log;
+    const std::string file = dir.read_file(PATH);
+    EXPECT_TRUE(contains_line(file, "maximized = true")) << file;
+    EXPECT_TRUE(contains_line(file, "width = 640")) << file;
+    EXPECT_TRUE(contains_line(file, "height = 360")) << file;
+    const auto captures = dir.list("captures");
+    ASSERT_EQ(captures.size(), 1u) << run.log;
+    const image shot(captures[0]);
+    ASSERT_TRUE(shot.ok());
+    EXPECT_EQ(shot.width(), 640);
+    EXPECT_EQ(shot.height(), 360);
+}
+
+TEST(SettingsFile, WindowSizeOptionLeavesTheStoredWindowAlone) {
+    program_dir dir;
+    dir.write_file(PATH, MAXIMIZED_SETTINGS);
+    const program_result run =
+        run_program(dir, with_args({"--quit-at", "3", "--capture-at", "2", "--window-size", "320x200"}));
+    ASSERT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.log;
+    const std::string file = dir.read_file(PATH);
+    for (const char* line : {"x = 20", "y = 30", "width = 640", "height = 360", "maximized = true"}) {
+        EXPECT_TRUE(contains_line(file, line)) << line << "\n" << file;
+    }
+    const auto captures = dir.list("captures");
+    ASSERT_EQ(captures.size(), 1u) << run.log;
+    const image shot(captures[0]);
+    EXPECT_EQ(shot.width(), 320);
+    EXPECT_EQ(shot.height(), 200);
+}
+
+}  // namespace
