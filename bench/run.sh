@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Frame-overhead benchmark: CPU time per frame and peak memory of the engine
-# on an empty screen (V-Sync off, no frame-rate limit), with the frame-time
-# panel hidden and shown, next to a bare SDL3 loop that only clears and
-# presents a window of the same size. Figures only; nothing is asserted.
+# on a near-empty screen (V-Sync off, no frame-rate limit), with the
+# frame-time panel hidden and shown, next to a bare SDL3 loop that only
+# clears and presents a window of the same size. Figures only; nothing is
+# asserted.
 #
-#   bash bench/run.sh <build dir> [frames] [repeats]
+#   bash bench/run.sh <build dir> [frames] [repeats] [screen]
+#
+# The screen defaults to text-demo, which clears the frame and draws one
+# line of text: the least any screen of the program draws.
 #
 # Runs under Xvfb (a private one when DISPLAY is unset) with SDL's software
 # renderer. Per-frame figures are the median over the repeats of
@@ -13,12 +17,13 @@
 set -Eeuo pipefail
 
 if [[ $# -lt 1 ]]; then
-    echo "usage: bash bench/run.sh <build dir> [frames] [repeats]" >&2
+    echo "usage: bash bench/run.sh <build dir> [frames] [repeats] [screen]" >&2
     exit 2
 fi
 build="$(cd "$1" && pwd)"
 frames="${2:-3000}"
 repeats="${3:-3}"
+screen="${4:-text-demo}"
 short=$((frames / 10))
 size="800x450"
 engine="$build/bin/HalvornEngine"
@@ -62,7 +67,9 @@ INI
     echo "$dir"
 }
 
-run_engine() { timed "$1" "$engine" --window-size "$size" --quit-at "$2" --no-config-save; }
+run_engine() {
+    timed "$1" "$engine" --screen "$screen" --window-size "$size" --quit-at "$2" --no-config-save
+}
 run_bare() { timed "$1" "$bare" "$2" "$size"; }
 
 # Measures one variant; prints "steady_ms total_ms max_rss_kib fps".
@@ -88,7 +95,7 @@ hidden_dir="$(engine_dir hidden false)"
 shown_dir="$(engine_dir shown true)"
 
 echo "Frame overhead, $frames frames (start-up taken out with $short-frame runs), window $size,"
-echo "software renderer under $(basename "${DISPLAY:-Xvfb}" | sed 's/^:/Xvfb :/'), median of $repeats runs"
+echo "engine on --screen $screen, software renderer under Xvfb $DISPLAY, median of $repeats runs"
 read -r bare_steady bare_total bare_rss bare_fps < <(measure run_bare "$work/bare")
 read -r hid_steady hid_total hid_rss hid_fps < <(measure run_engine "$hidden_dir")
 read -r shw_steady shw_total shw_rss shw_fps < <(measure run_engine "$shown_dir")
