@@ -182,3 +182,22 @@ SDL_Color image::at(int x, int y) const {
     c.a = p[3];
     return c;
 }
+
+bool same_colour(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+int count_colour(const image& shot, int x0, int y0, int x1, int y1, SDL_Color colour) {
+    int n = 0;
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) n += same_colour(shot.at(x, y), colour) ? 1 : 0;
+    }
+    return n;
+}
+
+std::vector<std::pair<int, std::string>> saved_captures(const std::vector<std::string>& lines) {
+    std::vector<std::pair<int, std::string>> found;
+    const std::string prefix = "[CAPTURE] Saved: ";
+    for (int i = 0; i < static_cast<int>(lines.size()); i++) {
+        if (lines[i].rfind(prefix, 0) == 0) found.emplace_back(i, lines[i].substr(prefix.size()));
+    }
+    return found;
+}

@@ -67,3 +67,11 @@ struct image {
     int height() const { return surface ? surface->h : 0; }
     SDL_Color at(int x, int y) const;
 };
+
+bool same_colour(SDL_Color a, SDL_Color b);
+// Number of pixels of the colour inside [x0, x1) x [y0, y1).
+int count_colour(const image& shot, int x0, int y0, int x1, int y1, SDL_Color colour);
+
+// The paths of the log's "[CAPTURE] Saved: " lines, in order, each with the
+// index of its line.
+std::vector<std::pair<int, std::string>> saved_captures(const std::vector<std::string>& lines);
