@@ -18,7 +18,11 @@ class MainMenu : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+        // The software renderer, and its window surface without OpenGL, which
+        // the sanitizer runs switch off.
         SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "x11", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
         previous_dir = std::filesystem::current_path();
         // The program's folder, which holds the fonts under assets/.
         std::filesystem::current_path(std::filesystem::path(SDL_GetBasePath()) / ".." / "bin");
@@ -39,6 +43,8 @@ protected:
         }
         if (!previous_dir.empty()) std::filesystem::current_path(previous_dir);
         SDL_ResetHint(SDL_HINT_VIDEO_DRIVER);
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     }
 
     // A fresh menu, as after returning to it, with the transition idle.

@@ -1,0 +1,113 @@
+// The text screen: reached from the menu with Return, "Hello World!" in blue
+// centred in the view.
+#include <gtest/gtest.h>
+
+#include <SDL3_ttf/SDL_ttf.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "support/input_driver.h"
+#include "support/program.h"
+
+namespace {
+
+constexpr SDL_Color TEXT_COLOR = {0, 128, 255, 255};
+constexpr const char* GREETING = "Hello World!";
+
+struct box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    void add(int x, int y) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+    }
+    bool empty() const { return right < 0; }
+};
+
+// Pixels covered more than half by the text: blue above half of 255.
+box ink_box(const image& shot, int* exact) {
+    box b;
+    *exact = 0;
+    for (int y = 0; y < shot.height(); y++) {
+        for (int x = 0; x < shot.width(); x++) {
+            const SDL_Color c = shot.at(x, y);
+            if (c.b > 127) b.add(x, y);
+            if (c.r == TEXT_COLOR.r && c.g == TEXT_COLOR.g && c.b == TEXT_COLOR.b) (*exact)++;
+        }
+    }
+    return b;
+}
+
+// Where the ink must be when the text's box is centred in a view of
+// width x height: the box measured and rendered by SDL3_ttf from the same
+// font file and size, placed at the rounded centred position.
+box expected_ink(int width, int height) {
+    box b;
+    if (!TTF_Init()) return b;
+    TTF_Font* font = TTF_OpenFont(HALVORN_ASSETS_PATH "/fonts/Perfect DOS VGA 437 Win.ttf", 48.0f);
+    int w = 0;
+    int h = 0;
+    SDL_Surface* rendered = nullptr;
+    if (font && TTF_GetStringSize(font, GREETING, 0, &w, &h)) {
+        rendered = TTF_RenderText_Blended(font, GREETING, 0, {255, 255, 255, 255});
+    }
+    if (rendered) {
+        SDL_Surface* rgba = SDL_ConvertSurface(rendered, SDL_PIXELFORMAT_RGBA32);
+        const int x0 = static_cast<int>(SDL_roundf((static_cast<float>(width) - static_cast<float>(w)) / 2.0f));
+        const int y0 = static_cast<int>(SDL_roundf((static_cast<float>(height) - static_cast<float>(h)) / 2.0f));
+        for (int y = 0; rgba && y < rgba->h; y++) {
+            const Uint8* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+            for (int x = 0; x < rgba->w; x++) {
+                if (row[x * 4 + 3] > 127) b.add(x0 + x, y0 + y);
+            }
+        }
+        SDL_DestroySurface(rgba);
+        SDL_DestroySurface(rendered);
+    }
+    if (font) TTF_CloseFont(font);
+    TTF_Quit();
+    return b;
+}
+
+TEST(TextDemoProgram, ReturnOnTheMenuFadesToCentredHelloWorld) {
+    private_display display;
+    ASSERT_TRUE(display.ok());
+    program_dir dir;
+    program_options options;
+    options.args = {"--no-config-save"};
+    options.env.push_back({"DISPLAY", display.name()});
+    running_program program(dir, options);
+    ASSERT_TRUE(display.focus_window());
+    ASSERT_TRUE(display.keys({"Return"}));
+    ASSERT_TRUE(wait_for_log_line(dir, "[ENGINE] DEBUG: GAME STATE HANDLED: 4")) << dir.read_file("halvorn-engine.log");
+
+    // Capture until the fade-in is over: the text shows its exact colour.
+    std::filesystem::path shot_path;
+    int exact = 0;
+    box found;
+    for (size_t attempt = 0; attempt < 20 && exact == 0; attempt++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(display.keys({"F12"}));
+        shot_path = wait_for_new_file(dir, "captures", attempt);
+        ASSERT_FALSE(shot_path.empty());
+        const image shot(shot_path);
+        ASSERT_EQ(shot.width(), 800);
+        ASSERT_EQ(shot.height(), 450);
+        found = ink_box(shot, &exact);
+    }
+    ASSERT_TRUE(display.keys({"ctrl+q"}));
+    const program_result& result = program.finish();
+    EXPECT_EQ(result.exit_code, 0) << result.log;
+    ASSERT_GT(exact, 0) << "the fade never cleared";
+
+    const box want = expected_ink(800, 450);
+    ASSERT_FALSE(want.empty()) << SDL_GetError();
+    EXPECT_NEAR(found.left, want.left, 1);
+    EXPECT_NEAR(found.right, want.right, 1);
+    EXPECT_NEAR(found.top, want.top, 1);
+    EXPECT_NEAR(found.bottom, want.bottom, 1);
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+#include "support/input_driver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "support/program.h"
+
+extern char** environ;
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+// The test's environment with DISPLAY replaced.
+std::vector<std::string> environment_with_display(const std::string& display) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; e++) {
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+    }
+    env.push_back("DISPLAY=" + display);
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (std::string& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// Reads what is available on fd until it closes or the deadline passes.
+void read_until_closed(int fd, std::string* out, clock_type::time_point deadline) {
+    char buffer[256];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now());
+        if (left.count() <= 0) return;
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return;
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) return;
+        if (out) out->append(buffer, static_cast<size_t>(n));
+    }
+}
+
+bool wait_bounded(pid_t pid, clock_type::time_point deadline, int* status) {
+    for (;;) {
+        if (waitpid(pid, status, WNOHANG) == pid) return true;
+        if (clock_type::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}  // namespace
+
+// Pipes are made close-on-exec, so that a program started meanwhile on
+// another thread does not keep them open.
+
+private_display::private_display() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    std::vector<char*> argv = pointers(args);
+    const int spawned = posix_spawnp(&server_, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        server_ = -1;
+        close(fds[0]);
+        return;
+    }
+    // The server writes its display number and a line end once it is ready.
+    std::string number;
+    const auto deadline = clock_type::now() + std::chrono::seconds(20);
+    while (number.find('\n') == std::string::npos && clock_type::now() < deadline) {
+        pollfd p = {fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buffer[32];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        number.append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) return;
+    number.erase(number.find('\n'));
+    name_ = ":" + number;
+}
+
+private_display::~private_display() {
+    if (server_ <= 0) return;
+    kill(server_, SIGTERM);
+    int status = 0;
+    wait_bounded(server_, clock_type::now() + std::chrono::seconds(5), &status);
+}
+
+bool private_display::xdotool(const std::vector<std::string>& args, std::string* output,
+                              int timeout_seconds) const {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<std::string> arg_strings = {"xdotool"};
+    arg_strings.insert(arg_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv = pointers(arg_strings);
+    std::vector<std::string> env_strings = environment_with_display(name_);
+    std::vector<char*> envp = pointers(env_strings);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "xdotool", &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return false;
+    }
+    const auto deadline = clock_type::now() + std::chrono::seconds(timeout_seconds);
+    read_until_closed(fds[0], output, deadline);
+    close(fds[0]);
+    int status = 0;
+    return wait_bounded(pid, deadline, &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool private_display::focus_window(int timeout_seconds) {
+    std::string found;
+    if (!xdotool({"search", "--sync", "--onlyvisible", "--name", "Halvorn Engine"}, &found, timeout_seconds)) {
+        return false;
+    }
+    const size_t end = found.find('\n');
+    window_ = found.substr(0, end);
+    return !window_.empty() && xdotool({"windowfocus", "--sync", window_});
+}
+
+bool private_display::keys(const std::vector<std::string>& names) const {
+    std::vector<std::string> args = {"key", "--delay", "60"};
+    args.insert(args.end(), names.begin(), names.end());
+    return xdotool(args);
+}
+
+bool private_display::move_pointer(int x, int y) const {
+    // No --sync: it waits for a motion that never comes when the pointer is
+    // already there. The server delivers the motion before a later click.
+    return xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
+}
+
+bool private_display::click(int x, int y, int button) const {
+    return move_pointer(x, y) && xdotool({"click", std::to_string(button)});
+}
+
+running_program::running_program(const program_dir& dir, program_options options)
+    : result_(), thread_([this, &dir, options = std::move(options)] { result_ = run_program(dir, options); }) {}
+
+running_program::~running_program() {
+    if (thread_.joinable()) thread_.join();
+}
+
+const program_result& running_program::finish() {
+    if (thread_.joinable()) thread_.join();
+    return result_;
+}
+
+std::filesystem::path wait_for_new_file(const program_dir& dir, const std::string& folder, size_t known,
+                                        int timeout_seconds) {
+    const auto deadline = clock_type::now() + std::chrono::seconds(timeout_seconds);
+    while (clock_type::now() < deadline) {
+        const auto files = dir.list(folder);
+        if (files.size() > known) {
+            // The newest name sorts last; wait until it loads as a whole image.
+            const image loaded(files.back());
+            if (loaded.ok()) return files.back();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
+}
+
+bool wait_for_log_line(const program_dir& dir, const std::string& line, int timeout_seconds) {
+    const auto deadline = clock_type::now() + std::chrono::seconds(timeout_seconds);
+    while (clock_type::now() < deadline) {
+        if (contains_line(dir.read_file("halvorn-engine.log"), line)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
