@@ -80,32 +80,32 @@ TEST(SettingsFile, UnreadableFileFailsTheStartAndIsKept) {
     EXPECT_EQ(split_lines(run.log).back(), "[ENGINE] SDL3 shutdown");
 }
 
-const char* const MAXIMIZED_SETTINGS =
-    "[window]\nx = 20\ny = 30\nwidth = 640\nheight = 360\nmaximized = true\n";
-
-// Without a window manager under Xvfb a maximize request changes nothing, so
-// the window keeps the size it was made with: the stored one.
-TEST(SettingsFile, MaximizedWindowIsMadeAtTheStoredSize) {
-    program_dir dir;
-    dir.write_file(PATH, MAXIMIZED_SETTINGS);
-    const program_result run = run_program(dir, with_args({"--quit-at", "3", "--capture-at", "2"}));
-    ASSERT_FALSE(run.timed_out) << run.output;
-    EXPECT_EQ(run.exit_code, 0) << run.log;
-    const std::string file = dir.read_file(PATH);
-    EXPECT_TRUE(contains_line(file, "maximized = true")) << file;
-    EXPECT_TRUE(contains_line(file, "width = 640")) << file;
-    EXPECT_TRUE(contains_line(file, "height = 360")) << file;
-    const auto captures = dir.list("captures");
-    ASSERT_EQ(captures.size(), 1u) << run.log;
-    const image shot(captures[0]);
-    ASSERT_TRUE(shot.ok());
-    EXPECT_EQ(shot.width(), 640);
-    EXPECT_EQ(shot.height(), 360);
+// Without a window manager under Xvfb a maximize or fullscreen request
+// changes nothing, so the window keeps the size it was made with: the stored
+// one, not SDL's 1 x 1.
+TEST(SettingsFile, MaximizedOrFullscreenWindowIsMadeAtTheStoredSize) {
+    for (const char* flag : {"maximized", "fullscreen"}) {
+        program_dir dir;
+        dir.write_file(PATH, std::string("[window]\nx = 20\ny = 30\nwidth = 640\nheight = 360\n") + flag + " = true\n");
+        const program_result run = run_program(dir, with_args({"--quit-at", "3", "--capture-at", "2"}));
+        ASSERT_FALSE(run.timed_out) << run.output;
+        EXPECT_EQ(run.exit_code, 0) << run.log;
+        const std::string file = dir.read_file(PATH);
+        for (const std::string& line : {std::string(flag) + " = true", std::string("width = 640"), std::string("height = 360")}) {
+            EXPECT_TRUE(contains_line(file, line)) << line << "\n" << file;
+        }
+        const auto captures = dir.list("captures");
+        ASSERT_EQ(captures.size(), 1u) << run.log;
+        const image shot(captures[0]);
+        ASSERT_TRUE(shot.ok());
+        EXPECT_EQ(shot.width(), 640) << flag;
+        EXPECT_EQ(shot.height(), 360) << flag;
+    }
 }
 
 TEST(SettingsFile, WindowSizeOptionLeavesTheStoredWindowAlone) {
     program_dir dir;
-    dir.write_file(PATH, MAXIMIZED_SETTINGS);
+    dir.write_file(PATH, "[window]\nx = 20\ny = 30\nwidth = 640\nheight = 360\nmaximized = true\n");
     const program_result run =
         run_program(dir, with_args({"--quit-at", "3", "--capture-at", "2", "--window-size", "320x200"}));
     ASSERT_FALSE(run.timed_out) << run.output;
