@@ -191,4 +191,34 @@ TEST_F(MainMenu, KeysMoveTheSelection) {
     }
 }
 
+// The layout follows the view's height on the next tick: Right from "Text
+// Demo" lands on the first item of the second column.
+TEST_F(MainMenu, ResizedViewIsLaidOutAgainOnTheNextTick) {
+    struct row {
+        int height;
+        int32_t requested;
+    };
+    const row rows[] = {
+        {450, ENGINE_STATE_AUDIO_DEMO},       // 8 rows
+        {300, ENGINE_STATE_PLATFORMER_DEMO},  // 4 rows: item 4
+        {200, ENGINE_STATE_TEXTURE_DEMO},     // 1 row: item 1
+        {450, ENGINE_STATE_AUDIO_DEMO},
+    };
+    for (const row& r : rows) {
+        ASSERT_TRUE(SDL_SetWindowSize(engine_window(), 800, r.height));
+        SDL_SyncWindow(engine_window());
+        engine_event_poll();
+        float w = 0.0f;
+        float h = 0.0f;
+        engine_view_size(&w, &h);
+        ASSERT_EQ(h, static_cast<float>(r.height));
+        transition_screen_changed(ENGINE_STATE_MAIN_MENU);  // drop the previous row's fade
+        screen_tick(ENGINE_STATE_MAIN_MENU);
+        key(SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+        key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        EXPECT_EQ(requested_state(), r.requested) << r.height;
+        key(SDLK_LEFT, SDL_SCANCODE_LEFT);  // back to item 0, the selection kept across layouts
+    }
+}
+
 }  // namespace
