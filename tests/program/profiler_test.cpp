@@ -16,17 +16,18 @@ constexpr int HEADER_Y = PANEL_TOP + 6;
 constexpr int LEGEND_Y = PANEL_TOP + 142;
 constexpr SDL_Color TEXT_COLOR = {208, 214, 224, 255};
 
-std::string settings(bool show_panel) {
+std::string settings(bool show_panel, int fps_limit = 0) {
     return std::string("[graphics]\nshow_fps = false\nshow_frame_time_graph = ") +
-           (show_panel ? "true" : "false") +
-           "\nvsync_enable = false\nfps_limit = 0\nui_scale = 1\n\n[capture]\ninclude_fps = true\n";
+           (show_panel ? "true" : "false") + "\nvsync_enable = false\nfps_limit = " +
+           std::to_string(fps_limit) + "\nui_scale = 1\n\n[capture]\ninclude_fps = true\n";
 }
 
 // Runs the text screen to frame 20 and captures that frame after the overlays.
-program_result capture_run(const program_dir& dir, bool show_panel) {
-    dir.write_file("config/halvorn-engine.ini", settings(show_panel));
-    return run_program(dir, with_args({"--screen", "text-demo", "--window-size", "800x450",
-                                       "--capture-at", "20", "--quit-at", "20", "--no-config-save"}));
+program_result capture_run(const program_dir& dir, bool show_panel, const char* size = "800x450",
+                           int fps_limit = 0) {
+    dir.write_file("config/halvorn-engine.ini", settings(show_panel, fps_limit));
+    return run_program(dir, with_args({"--screen", "text-demo", "--window-size", size, "--capture-at",
+                                       "20", "--quit-at", "20", "--no-config-save"}));
 }
 
 bool near(SDL_Color a, SDL_Color b) {
@@ -95,6 +96,40 @@ TEST(ProfilerPanel, ShownPanelChangesOnlyTheBottomRows) {
         for (int x = 6; x < 54; x++) label_pixels += near(with.at(x, y), TEXT_COLOR) ? 1 : 0;
     }
     EXPECT_GT(label_pixels, 20);
+}
+
+// The compact tier's header has no colour of its own: after the budget line
+// it is drawn in the budget colour (translucent grey), not the text colour.
+TEST(ProfilerPanel, CompactHeaderTakesTheBudgetLinesColour) {
+    program_dir dir;
+    // A limit of 60 makes every frame about 16.7 ms, so the scale is at
+    // least 16.7 and the 16.67 ms budget line always lies inside the chart.
+    const program_result run = capture_run(dir, true, "640x300", 60);
+    ASSERT_EQ(run.exit_code, 0) << run.log;
+    const auto files = dir.list("captures");
+    ASSERT_EQ(files.size(), 1u) << run.log;
+    const image shot(files[0]);
+    ASSERT_TRUE(shot.ok());
+    const int header_y = 300 - 83 + 6;
+    int grey = 0;
+    int text_colored = 0;
+    for (int y = header_y; y < header_y + 8; y++) {
+        for (int x = 6; x < 400; x++) {
+            const SDL_Color c = shot.at(x, y);
+            text_colored += near(c, TEXT_COLOR) ? 1 : 0;
+            grey += c.r > 150 && c.r < 190 && std::abs(c.r - c.b) <= 6 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(grey, 100);
+    EXPECT_EQ(text_colored, 0);
+    // No strips and no legend in the compact tier: the left margin below
+    // the chart's zero label is backdrop only.
+    const SDL_Color backdrop = shot.at(2, 299);
+    for (int y = 300 - 83 + 17 + 60 + 1; y < 300; y++) {
+        for (int x = 0; x < 640; x++) {
+            ASSERT_TRUE(same(shot.at(x, y), backdrop)) << x << "," << y;
+        }
+    }
 }
 
 TEST(ProfilerPanel, TooSmallViewIsLoggedOnce) {
