@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "kit/colliders.h"
+#include "tests/support/failing_realloc.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -266,6 +268,98 @@ TEST(Colliders, SetGrowsByStepAndFillsHolesWithTheLast) {
         colliders_rects_cleanup(s);
         SDL_free(s);
     }
+}
+
+TEST(Colliders, FailedGrowthLeavesBothSetsAsTheyWere) {
+    colliders_rects* set = colliders_new_rects();
+    colliders_rects* other = colliders_new_rects();
+    for (int i = 0; i < 10; i++) {
+        const SDL_FRect r = {static_cast<float>(i), 0, 1, 1};
+        colliders_rects_add(set, &r);
+    }
+    colliders_rects_add(other, &set->items[0]);
+    SDL_FRect* buffer = set->items;
+    log_capture log;
+    {
+        failing_realloc allocator;
+        const SDL_FRect eleventh = {10, 0, 1, 1};
+        failing_realloc::fail = true;
+        EXPECT_FALSE(colliders_rects_add(set, &eleventh));
+        failing_realloc::fail = true;
+        EXPECT_FALSE(colliders_rects_move(other, 0, set));
+    }
+    EXPECT_EQ(set->items, buffer);
+    EXPECT_EQ(set->capacity, 10);
+    EXPECT_EQ(set->count, 10);
+    EXPECT_EQ(other->count, 1);
+    const auto errors = log.errors();
+    ASSERT_EQ(errors.size(), 2u);
+    for (const std::string& e : errors) {
+        EXPECT_EQ(e.rfind("ERROR: [COLLIDERS] Memory allocation failed while growing the array to 20 elements, error: ", 0),
+                  0u)
+            << e;
+    }
+    for (colliders_rects* s : {set, other}) {
+        colliders_rects_cleanup(s);
+        SDL_free(s);
+    }
+}
+
+TEST(Colliders, DebugDrawingOutlinesTheStoredShapes) {
+    SDL_Surface* surface = SDL_CreateSurface(64, 64, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+
+    colliders_rects* rects = colliders_new_rects();
+    const SDL_FRect box = {10, 10, 20, 20};
+    colliders_rects_add(rects, &box);
+    colliders_tris* tris = colliders_new_tris();
+    const tri t = {{40, 5}, {60, 5}, {40, 25}};
+    colliders_tris_add(tris, &t);
+    colliders_circles* circles = colliders_new_circles();
+    const circle c = {20, 50, 8};
+    colliders_circles_add(circles, &c);
+    colliders_points* points = colliders_new_points();
+    const SDL_FPoint p = {60, 60};
+    colliders_points_add(points, &p);
+
+    SDL_SetRenderDrawColor(renderer, 0, 255, 0, 255);
+    colliders_tris_debug_draw(renderer, tris);  // in the current colour
+    colliders_rects_debug_draw(renderer, rects);
+    colliders_circles_debug_draw(renderer, circles);
+    colliders_points_debug_draw(renderer, points);
+    SDL_FlushRenderer(renderer);
+
+    auto at = [&](int x, int y) {
+        Uint8 r = 0, g = 0, b = 0, a = 0;
+        SDL_ReadSurfacePixel(surface, x, y, &r, &g, &b, &a);
+        return (r << 16) | (g << 8) | b;
+    };
+    constexpr int RED = 0xff0000;
+    constexpr int GREEN = 0x00ff00;
+    EXPECT_EQ(at(10, 15), RED);
+    EXPECT_EQ(at(15, 10), RED);
+    EXPECT_EQ(at(20, 20), 0);
+    EXPECT_EQ(at(50, 5), GREEN);
+    EXPECT_EQ(at(40, 15), GREEN);
+    EXPECT_EQ(at(28, 50), RED);
+    EXPECT_EQ(at(20, 42), RED);
+    EXPECT_EQ(at(20, 50), 0);
+    EXPECT_EQ(at(60, 60), RED);
+
+    colliders_rects_cleanup(rects);
+    colliders_tris_cleanup(tris);
+    colliders_circles_cleanup(circles);
+    colliders_points_cleanup(points);
+    for (void* set : {static_cast<void*>(rects), static_cast<void*>(tris), static_cast<void*>(circles),
+                      static_cast<void*>(points)}) {
+        SDL_free(set);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroySurface(surface);
 }
 
 TEST(Colliders, DefaultConstructorsOfEveryKind) {

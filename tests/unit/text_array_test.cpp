@@ -4,6 +4,8 @@
 #include <string>
 
 #include "kit/text_array.h"
+#include "tests/support/failing_realloc.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -115,6 +117,27 @@ TEST_F(TextArray, MoveHandsOwnershipOverAndResetKeepsSlots) {
     EXPECT_EQ(source->items, slots);
     destroy(source);
     destroy(destination);
+}
+
+// The text made for a row that cannot be stored is destroyed (a leak under
+// the sanitizers otherwise).
+TEST_F(TextArray, FailedGrowthDestroysTheNewText) {
+    text_array* list = make(1, 1, 1);
+    log_capture log;
+    {
+        failing_realloc allocator;
+        failing_realloc::fail = true;
+        EXPECT_FALSE(text_array_add(list, engine, font, "lost", {0, 0, 0, 255}));
+    }
+    EXPECT_EQ(list->count, 1);
+    EXPECT_EQ(list->capacity, 1);
+    EXPECT_EQ(label(list, 0), "t0");
+    const auto errors = log.errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("ERROR: [TEXT_ARRAY] Memory allocation failed while growing the array to 2 elements, error: ", 0),
+              0u)
+        << errors[0];
+    destroy(list);
 }
 
 }  // namespace
