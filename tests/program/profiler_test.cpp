@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "support/keyed_run.h"
 #include "support/program.h"
 
 namespace {
@@ -15,6 +18,7 @@ constexpr int PANEL_TOP = VIEW_H - 156;  // the full tier
 constexpr int HEADER_Y = PANEL_TOP + 6;
 constexpr int LEGEND_Y = PANEL_TOP + 142;
 constexpr SDL_Color TEXT_COLOR = {208, 214, 224, 255};
+constexpr SDL_Color FROZEN_COLOR = {255, 152, 0, 255};
 
 std::string settings(bool show_panel, int fps_limit = 0) {
     return std::string("[graphics]\nshow_fps = false\nshow_frame_time_graph = ") +
@@ -122,14 +126,76 @@ TEST(ProfilerPanel, CompactHeaderTakesTheBudgetLinesColour) {
     }
     EXPECT_GT(grey, 100);
     EXPECT_EQ(text_colored, 0);
-    // No strips and no legend in the compact tier: the left margin below
-    // the chart's zero label is backdrop only.
+    // No strips and no legend in the compact tier: the rows below the chart
+    // are backdrop only.
     const SDL_Color backdrop = shot.at(2, 299);
     for (int y = 300 - 83 + 17 + 60 + 1; y < 300; y++) {
         for (int x = 0; x < 640; x++) {
             ASSERT_TRUE(same(shot.at(x, y), backdrop)) << x << "," << y;
         }
     }
+}
+
+int count_near(const image& shot, int x0, int y0, int x1, int y1, SDL_Color want) {
+    int n = 0;
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) n += near(shot.at(x, y), want) ? 1 : 0;
+    }
+    return n;
+}
+
+bool panels_equal(const image& a, const image& b) {
+    for (int y = PANEL_TOP; y < VIEW_H; y++) {
+        for (int x = 0; x < VIEW_W; x++) {
+            if (!same(a.at(x, y), b.at(x, y))) return false;
+        }
+    }
+    return true;
+}
+
+// F4 freezes even while the panel is hidden; F3 then shows the snapshot,
+// which stays put while frames go on, until F4 unfreezes it.
+TEST(ProfilerPanel, F4FreezesTheShownSnapshotInARealWindow) {
+    keyed_run session;
+    session.dir.write_file("config/halvorn-engine.ini", settings(false, 60));
+    session.start({"--screen", "text-demo", "--window-size", "800x450", "--quit-at", "100000",
+                   "--no-config-save"},
+                  4);
+    const private_display& display = session.display;
+    const program_dir& dir = session.dir;
+    std::vector<std::filesystem::path> shots;
+    const auto capture = [&]() {
+        ASSERT_TRUE(display.keys({"F12"}));
+        const auto path = wait_for_new_file(dir, "captures", shots.size());
+        ASSERT_FALSE(path.empty());
+        shots.push_back(path);
+    };
+    ASSERT_TRUE(display.keys({"F4"}));
+    ASSERT_TRUE(wait_for_log_line(dir, "[PROFILER] DEBUG: Toggled: frozen: 1"));
+    ASSERT_TRUE(display.keys({"F3"}));
+    ASSERT_TRUE(wait_for_log_line(dir, "[ENGINE] DEBUG: Toggled: show_frame_time_graph: 1"));
+    capture();
+    SDL_Delay(300);
+    capture();
+    ASSERT_TRUE(display.keys({"F4"}));
+    ASSERT_TRUE(wait_for_log_line(dir, "[PROFILER] DEBUG: Toggled: frozen: 0"));
+    SDL_Delay(300);
+    capture();
+    ASSERT_TRUE(display.keys({"ctrl+q"}));
+    session.finish();
+
+    ASSERT_EQ(shots.size(), 3u);
+    const image frozen_first(shots[0]);
+    const image frozen_later(shots[1]);
+    const image live(shots[2]);
+    ASSERT_TRUE(frozen_first.ok() && frozen_later.ok() && live.ok());
+    // "FROZEN" ends 6 units from the right edge on the header line.
+    const int tag_x = VIEW_W - 6 - 6 * 8;
+    EXPECT_GT(count_near(frozen_first, tag_x, HEADER_Y, VIEW_W - 6, HEADER_Y + 8, FROZEN_COLOR), 20);
+    EXPECT_EQ(count_near(frozen_first, VIEW_W - 6, HEADER_Y, VIEW_W, HEADER_Y + 8, FROZEN_COLOR), 0);
+    EXPECT_TRUE(panels_equal(frozen_first, frozen_later));
+    EXPECT_EQ(count_near(live, tag_x, HEADER_Y, VIEW_W - 6, HEADER_Y + 8, FROZEN_COLOR), 0);
+    EXPECT_FALSE(panels_equal(frozen_later, live));
 }
 
 TEST(ProfilerPanel, TooSmallViewIsLoggedOnce) {
