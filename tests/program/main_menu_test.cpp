@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "support/input_driver.h"
+#include "support/keyed_run.h"
 #include "support/program.h"
 
 namespace {
@@ -92,32 +92,13 @@ void expect_selected(const std::vector<label>& labels, int column, int row) {
     }
 }
 
-// A run of the program on a private display, driven by the test.
-struct driven_run {
-    private_display display;
-    program_dir dir;
-    std::unique_ptr<running_program> program;
-    size_t captures = 0;
-
-    void start(std::vector<std::string> args = {}) {
-        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-        program_options options;
-        options.args = std::move(args);
-        options.args.push_back("--no-config-save");
-        options.env.push_back({"DISPLAY", display.name()});
-        options.timeout_seconds = 60;
-        program = std::make_unique<running_program>(dir, options);
-        ASSERT_TRUE(display.focus_window()) << "no window appeared";
-    }
-
-    // F12, then the new capture.
-    std::filesystem::path capture() {
-        EXPECT_TRUE(display.keys({"F12"}));
-        const std::filesystem::path file = wait_for_new_file(dir, "captures", captures);
-        if (!file.empty()) captures++;
-        return file;
-    }
-};
+// F12 on a driven run, then the new capture; `taken` counts the captures.
+std::filesystem::path capture(const keyed_run& run, size_t* taken) {
+    EXPECT_TRUE(run.display.keys({"F12"}));
+    const std::filesystem::path file = wait_for_new_file(run.dir, "captures", *taken);
+    if (!file.empty()) (*taken)++;
+    return file;
+}
 
 TEST(MainMenuProgram, TitleAndElevenItemsInColumns) {
     program_dir dir;
@@ -177,17 +158,17 @@ TEST(MainMenuProgram, TitleAndElevenItemsInColumns) {
 }
 
 TEST(MainMenuProgram, UpAndDownWrapAroundTheList) {
-    driven_run run;
-    run.start();
+    keyed_run run;
+    run.start({"--no-config-save"}, 3);
+    size_t taken = 0;
     ASSERT_TRUE(run.display.keys({"Up"}));
-    const auto on_exit = run.capture();
+    const auto on_exit = capture(run, &taken);
     ASSERT_FALSE(on_exit.empty());
     ASSERT_TRUE(run.display.keys({"Down"}));
-    const auto back = run.capture();
+    const auto back = capture(run, &taken);
     ASSERT_FALSE(back.empty());
     ASSERT_TRUE(run.display.keys({"Escape"}));  // quits from the menu
-    const program_result& result = run.program->finish();
-    EXPECT_EQ(result.exit_code, 0) << result.log;
+    run.finish();
 
     const image exit_shot(on_exit);
     const auto exit_labels = find_labels(exit_shot);
@@ -200,9 +181,10 @@ TEST(MainMenuProgram, UpAndDownWrapAroundTheList) {
 }
 
 TEST(MainMenuProgram, LeftReleaseOnExitEndsTheRunAtOnce) {
-    driven_run run;
-    run.start();
-    const auto first = run.capture();
+    keyed_run run;
+    run.start({"--no-config-save"}, 3);
+    size_t taken = 0;
+    const auto first = capture(run, &taken);
     ASSERT_FALSE(first.empty());
     const image shot(first);
     const auto labels = find_labels(shot);
@@ -213,15 +195,13 @@ TEST(MainMenuProgram, LeftReleaseOnExitEndsTheRunAtOnce) {
 
     // Hovering selects; the right button does nothing.
     ASSERT_TRUE(run.display.click(x, y, 3));
-    const auto hovered = run.capture();
+    const auto hovered = capture(run, &taken);
     ASSERT_FALSE(hovered.empty()) << "the program ended on a right click";
     const image hovered_shot(hovered);
     expect_selected(find_labels(hovered_shot), 1, 2);
 
     ASSERT_TRUE(run.display.click(x, y, 1));
-    const program_result& result = run.program->finish();
-    EXPECT_FALSE(result.timed_out);
-    EXPECT_EQ(result.exit_code, 0) << result.log;
+    const program_result& result = run.finish();
     // Straight from the menu to quit: no fade, no other screen.
     const auto lines = split_lines(result.log);
     EXPECT_GE(find_line(lines, "[ENGINE] DEBUG: GAME STATE: 3 -> 2"), 0) << result.log;

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "support/input_driver.h"
+#include "support/keyed_run.h"
 #include "support/program.h"
 
 namespace {
@@ -72,14 +72,10 @@ box expected_ink(int width, int height) {
 }
 
 TEST(TextDemoProgram, ReturnOnTheMenuFadesToCentredHelloWorld) {
-    private_display display;
-    ASSERT_TRUE(display.ok());
-    program_dir dir;
-    program_options options;
-    options.args = {"--no-config-save"};
-    options.env.push_back({"DISPLAY", display.name()});
-    running_program program(dir, options);
-    ASSERT_TRUE(display.focus_window());
+    keyed_run run;
+    run.start({"--no-config-save"}, 3);
+    const private_display& display = run.display;
+    const program_dir& dir = run.dir;
     ASSERT_TRUE(display.keys({"Return"}));
     ASSERT_TRUE(wait_for_log_line(dir, "[ENGINE] DEBUG: GAME STATE HANDLED: 4")) << dir.read_file("halvorn-engine.log");
 
@@ -98,8 +94,7 @@ TEST(TextDemoProgram, ReturnOnTheMenuFadesToCentredHelloWorld) {
         found = ink_box(shot, &exact);
     }
     ASSERT_TRUE(display.keys({"ctrl+q"}));
-    const program_result& result = program.finish();
-    EXPECT_EQ(result.exit_code, 0) << result.log;
+    run.finish();
     ASSERT_GT(exact, 0) << "the fade never cleared";
 
     const box want = expected_ink(800, 450);

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <numbers>
 
-#include "support/input_driver.h"
+#include "support/keyed_run.h"
 #include "support/program.h"
 
 namespace {
@@ -107,20 +107,16 @@ TEST(TextureDemoProgram, SpritesAreCrispAtTheirPlaces) {
 // ends the program as a failure (exit code 1) without a failure box.
 TEST(TextureDemoProgram, MissingImageFailsTheSetUpAndTheRun) {
     for (const char* missing : {"texture_a.png", "texture_b.png"}) {
-        program_dir dir;
+        keyed_run session;
         namespace fs = std::filesystem;
+        const program_dir& dir = session.dir;
         fs::remove(dir.file("assets"));
         fs::copy(HALVORN_ASSETS_PATH, dir.file("assets"), fs::copy_options::recursive);
         fs::remove(dir.file(std::string("assets/texture_demo/") + missing));
 
-        private_display display;
-        ASSERT_TRUE(display.ok());
-        program_options options = with_args({"--no-config-save"});
-        options.env.push_back({"DISPLAY", display.name()});
-        running_program program(dir, options);
-        ASSERT_TRUE(display.focus_window());
-        ASSERT_TRUE(display.keys({"Down", "Return"}));
-        const program_result& run = program.finish();
+        session.start({"--no-config-save"}, 3);
+        ASSERT_TRUE(session.display.keys({"Down", "Return"}));
+        const program_result& run = session.program->finish();
         ASSERT_FALSE(run.timed_out) << missing;
         // Under the sanitizers a leak of the image that did load changes the code.
         EXPECT_EQ(run.exit_code, 1) << missing << "\n" << run.output;
