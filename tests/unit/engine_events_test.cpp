@@ -1,5 +1,6 @@
 // Inside a started engine (x11 video, software renderer): the callback lists
-// and the engine's own keys, the fade's tick, and F12 requests.
+// and the engine's own keys, the fade's tick, F12 requests, the drawing
+// spaces and the system cursors.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -208,6 +209,41 @@ TEST_F(EngineEvents, F12InTheNamedFrameGivesOneCapture) {
     for (const auto& entry : fs::directory_iterator("captures")) names.push_back(entry.path().filename().string());
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0].substr(names[0].size() - 11), "-000002.png");
+}
+
+TEST_F(EngineEvents, DrawingSpacesAndCursors) {
+    float w = 0.0f;
+    float h = 0.0f;
+    ASSERT_EQ(engine_ui_scale(), 1);
+    engine_view_size(&w, &h);
+    EXPECT_EQ(w, 800.0f);
+    EXPECT_EQ(h, 450.0f);
+    ASSERT_TRUE(engine_set_logical_size(256, 144));
+    EXPECT_TRUE(engine_in_logical_space());
+    engine_view_size(&w, nullptr);
+    engine_view_size(nullptr, &h);
+    EXPECT_EQ(w, 256.0f);
+    EXPECT_EQ(h, 144.0f);
+    engine_use_ui_space();
+    EXPECT_FALSE(engine_in_logical_space());
+    engine_view_size(&w, &h);
+    EXPECT_EQ(w, 800.0f);
+    EXPECT_EQ(h, 450.0f);
+    ASSERT_TRUE(engine_apply_space(false));
+    EXPECT_TRUE(engine_in_logical_space()) << "back to the screen's space";
+    ASSERT_TRUE(engine_set_logical_size(0, 0));
+
+    EXPECT_EQ(engine_get_system_cursor_type(), SDL_SYSTEM_CURSOR_DEFAULT);
+    engine_set_system_cursor(SDL_SYSTEM_CURSOR_POINTER);
+    EXPECT_EQ(engine_get_system_cursor_type(), SDL_SYSTEM_CURSOR_POINTER);
+    engine_set_system_cursor(5);
+    EXPECT_EQ(engine_get_system_cursor_type(), SDL_SYSTEM_CURSOR_DEFAULT);
+
+    TTF_Text* none = nullptr;
+    engine_cleanup_text(nullptr);
+    engine_cleanup_text(&none);
+    EXPECT_EQ(engine_get_font_by_index(-1), nullptr);
+    EXPECT_EQ(engine_get_font_by_index(0), nullptr);
 }
 
 }  // namespace
