@@ -7,6 +7,7 @@
 
 #include "engine/callback_array.h"
 #include "engine/string_array.h"
+#include "tests/support/failing_realloc.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -27,30 +28,6 @@ void destroy(string_array* array) {
     string_array_cleanup(array);
     SDL_free(array);
 }
-
-// SDL's allocator with a switch that makes the next reallocation fail (only
-// that one: reporting the failure allocates too), forwarding to the original
-// functions otherwise.
-struct failing_realloc {
-    static inline bool fail = false;
-    static inline SDL_malloc_func malloc_fn;
-    static inline SDL_calloc_func calloc_fn;
-    static inline SDL_realloc_func realloc_fn;
-    static inline SDL_free_func free_fn;
-    failing_realloc() {
-        SDL_GetOriginalMemoryFunctions(&malloc_fn, &calloc_fn, &realloc_fn, &free_fn);
-        SDL_SetMemoryFunctions(malloc_fn, calloc_fn, grow, free_fn);
-    }
-    ~failing_realloc() {
-        fail = false;
-        SDL_SetMemoryFunctions(malloc_fn, calloc_fn, realloc_fn, free_fn);
-    }
-    static void* grow(void* mem, size_t size) {
-        if (!fail) return realloc_fn(mem, size);
-        fail = false;
-        return nullptr;
-    }
-};
 
 TEST(StringArray, GrowsByItsFixedStep) {
     struct row {
