@@ -32,6 +32,12 @@ protected:
         ASSERT_EQ(args_parse(2, argv), 0);
         ASSERT_TRUE(engine_start(ENGINE_TITLE));
         started = true;
+        // Other tests' windows come and go on the same display; with the
+        // pointer parked in the corner, outside every window, none of that
+        // reaches this window as mouse motion.
+        SDL_WarpMouseGlobal(0.0f, 0.0f);
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST);
         ASSERT_TRUE(shared_fonts_setup());
         enter_menu();
     }
