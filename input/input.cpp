@@ -235,9 +235,12 @@ const char* input_bindings_text(int32_t action) {
 
 bool input_bind(int32_t action, const char* text) {
     if (!input || !_input_action_valid(action)) return false;
-    if (!text) text = "";
-    const bool all_known = _input_apply(action, text);
-    cfg_set_input_bindings(action, text);
+    // Bind what the settings keep of the text (its first 127 characters), so
+    // that the bindings in use are the ones the next start reads back.
+    char kept[CFG_BINDINGS_SIZE];
+    SDL_strlcpy(kept, text ? text : "", sizeof(kept));
+    const bool all_known = _input_apply(action, kept);
+    cfg_set_input_bindings(action, kept);
     return all_known;
 }
 

@@ -240,6 +240,16 @@ TEST_F(InputTest, BindReplacesBindingsAndStoresTheText) {
     button_down(SDL_GAMEPAD_BUTTON_NORTH);
     EXPECT_TRUE(input_pressed(INPUT_ACTION_ATTACK));
 
+    // A longer text binds only what the settings keep of it, so the bindings
+    // in use are the ones the next start reads back: here the cut leaves
+    // "pad:ba" of "pad:back", which is unknown.
+    input_frame_start();
+    EXPECT_FALSE(input_bind(INPUT_ACTION_ATTACK, (padded_to_127("Q", ", pad:ba") + "ck").c_str()));
+    EXPECT_EQ(input_bindings_text(INPUT_ACTION_ATTACK), padded_to_127("Q", ", pad:ba"));
+    EXPECT_EQ(count_messages("[INPUT] Unknown binding \"pad:ba\", skipped"), 1);
+    button_down(SDL_GAMEPAD_BUTTON_BACK);
+    EXPECT_FALSE(input_pressed(INPUT_ACTION_ATTACK));
+
     EXPECT_FALSE(input_bind(INPUT_ACTION_COUNT, "Space"));
     EXPECT_FALSE(input_bind(-1, "Space"));
 }
