@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "input/gamepad.h"
 #include "tests/support/input_fixture.h"
@@ -128,6 +129,17 @@ TEST_F(GamepadTest, WithoutControllerQueriesAnswerFixedValues) {
     EXPECT_EQ(count_messages("[GAMEPAD] No controller connected"), 1);
     EXPECT_EQ(gamepad_deadzone(), DEFAULT_DEADZONE);
     expect_no_controller();
+}
+
+// Set-up takes the dead zone from the settings file's text and clamps it.
+TEST_F(GamepadTest, DeadZoneComesFromTheSettings) {
+    const std::pair<const char*, float> rows[] = {{"-1", 0.0f}, {"2", 0.9f}, {"0.25", 0.25f}};
+    for (const auto& [text, expected] : rows) {
+        ASSERT_EQ(cfg_load_handler(nullptr, "gamepad", "deadzone", text), 1);
+        ASSERT_TRUE(gamepad_setup());
+        EXPECT_EQ(gamepad_deadzone(), expected) << text;
+        gamepad_cleanup();
+    }
 }
 
 TEST_F(GamepadTest, HotPlugKeepsTheFirstPad) {
