@@ -319,9 +319,9 @@ int32_t cfg_str_to_long(const char* text) {
     return negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
 }
 
-// A float read with SDL_strtod. A text that reads as not-a-number or as an
-// infinity (also after narrowing to float) counts as having no number in it:
-// such a value would otherwise reach the dead zone and the mixer.
+// A float read with SDL_strtod. A text that reads as not-a-number, as an
+// infinity or as a number beyond the float range counts as having no number
+// in it: such a value would otherwise reach the dead zone and the mixer.
 float cfg_str_to_float(const char* text) {
     if (!text) text = "";
     char* end = nullptr;
@@ -335,12 +335,12 @@ float cfg_str_to_float(const char* text) {
                     "[CONFIG] String to float conversion: Non-numeric characters after the number: %s", end);
         return 0.0f;
     }
-    const float value = static_cast<float>(read);
-    if (SDL_isnanf(value) || SDL_isinff(value)) {
+    // Checked before narrowing: a double beyond the float range has no float.
+    if (!(SDL_fabs(read) <= static_cast<double>(std::numeric_limits<float>::max()))) {
         SDL_LogWarn(SDL_LOG_CATEGORY_ERROR, "[CONFIG] String to float conversion: No digits were found in the string.");
         return 0.0f;
     }
-    return value;
+    return static_cast<float>(read);
 }
 
 cfg_window_props cfg_get_window_props() { return config->window; }
