@@ -671,5 +671,3 @@ void engine_draw_fps() {
     engine_view_size(&w, nullptr);
     SDL_RenderDebugText(engine->renderer, w - 230.0f, 10.0f, engine->fps_text);
 }
-
-const char* engine_fps_text() { return engine->fps_text; }

@@ -104,4 +104,3 @@ void engine_set_target_fps(uint64_t fps);
 bool engine_set_vsync_mode(int32_t mode);
 void engine_update_fps();
 void engine_draw_fps();
-const char* engine_fps_text();

@@ -211,6 +211,47 @@ TEST_F(EngineEvents, F12InTheNamedFrameGivesOneCapture) {
     EXPECT_EQ(names[0].substr(names[0].size() - 11), "-000002.png");
 }
 
+TEST_F(EngineEvents, ErrorsStatesAndTheFontRegistry) {
+    log_capture log;
+    EXPECT_TRUE(engine_start(ENGINE_TITLE)) << "a second start changes nothing";
+    EXPECT_EQ(engine_get_state(), ENGINE_STATE_TEXT_DEMO);
+    engine_set_state(ENGINE_STATE_TEXT_DEMO);  // the current state: no change, no line
+    EXPECT_EQ(engine_get_prev_state(), ENGINE_STATE_TEXT_DEMO);
+
+    EXPECT_FALSE(engine_error("[TEST] value %d", 5));
+    EXPECT_STREQ(engine_get_error(), "[TEST] value 5");
+    EXPECT_TRUE(engine_has_error());
+    engine_clear_error();
+    EXPECT_EQ(engine_get_error(), nullptr);
+    EXPECT_FALSE(engine_has_error());
+
+    EXPECT_EQ(font_open("no/such/font.ttf", 12.0f), nullptr);
+    // Null fonts stand in for real ones: the registry only keeps the pointers.
+    for (int32_t i = 0; i < MAX_FONTS; i++) EXPECT_EQ(engine_add_font(nullptr), i);
+    EXPECT_EQ(engine_add_font(nullptr), -1);
+    EXPECT_EQ(engine_get_font_by_index(MAX_FONTS), nullptr);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"ERROR: [TEST] value 5",
+                                                     "[FONTS] Setting up font: no/such/font.ttf",
+                                                     "ERROR: [FONTS] Font file not found (no/such/font.ttf)",
+                                                     "ERROR: [ENGINE] Maximum number of fonts reached: fonts: MAX_FONTS=8"}));
+}
+
+// The frame-rate wait counts what the frame already took, present included,
+// and a frame longer than the limit does not wait at all.
+TEST_F(EngineEvents, FrameRateWaitCountsTheWholeFrame) {
+    engine_set_target_fps(5);  // 200 ms frames
+    engine_frame_start();
+    SDL_Delay(100);
+    engine_tick();
+    EXPECT_GE(engine_fps_delta(), 0.2);
+    EXPECT_LT(engine_fps_delta(), 0.28) << "the wait ignored the time already spent";
+    engine_frame_start();
+    SDL_Delay(250);
+    engine_tick();
+    EXPECT_GE(engine_fps_delta(), 0.25);
+    EXPECT_LT(engine_fps_delta(), 0.4) << "a frame already too long waited";
+}
+
 TEST_F(EngineEvents, DrawingSpacesAndCursors) {
     float w = 0.0f;
     float h = 0.0f;
