@@ -194,6 +194,30 @@ TEST_F(InputTest, DefaultsStartWithoutMessages) {
     for (const std::string& m : messages) EXPECT_NE(m.rfind("[INPUT]", 0), 0u) << m;
 }
 
+// A record that cannot be allocated fails the start with its message and
+// leaves no record behind, so a later set-up starts afresh.
+TEST_F(InputTest, FailedAllocationFailsTheSetUp) {
+    SDL_malloc_func malloc_fn;
+    SDL_calloc_func calloc_fn;
+    SDL_realloc_func realloc_fn;
+    SDL_free_func free_fn;
+    SDL_GetMemoryFunctions(&malloc_fn, &calloc_fn, &realloc_fn, &free_fn);
+    SDL_SetMemoryFunctions(malloc_fn, [](size_t, size_t) -> void* { return nullptr; }, realloc_fn,
+                           free_fn);
+    const bool gamepad_started = gamepad_setup();
+    const bool input_started = input_setup();
+    SDL_SetMemoryFunctions(malloc_fn, calloc_fn, realloc_fn, free_fn);
+    EXPECT_FALSE(gamepad_started);
+    EXPECT_FALSE(input_started);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].rfind("[GAMEPAD] Memory allocation failed, error: ", 0), 0u) << messages[0];
+    EXPECT_EQ(messages[1].rfind("[INPUT] Memory allocation failed, error: ", 0), 0u) << messages[1];
+    EXPECT_EQ(gamepad_deadzone(), 0.0f);
+    EXPECT_FALSE(input_bind(INPUT_ACTION_JUMP, "Space"));
+    start_modules();
+    EXPECT_TRUE(input_bind(INPUT_ACTION_JUMP, "Space"));
+}
+
 TEST_F(InputTest, SkippedItemsAreReportedAndTheRestWork) {
     cfg_set_input_bindings(INPUT_ACTION_JUMP, "Space, Bogus, A, B, C, D");
     start_modules();
