@@ -151,9 +151,8 @@ void profiler_frame_boundary(uint64_t now_ns) {
     if (profiler) frame_profile_boundary(&profiler->live, now_ns);
 }
 
-void profiler_mark(int32_t phase) {
-    if (!profiler || phase < 0) return;
-    frame_profile_mark(&profiler->live, static_cast<uint32_t>(phase), SDL_GetTicksNS());
+void profiler_mark(uint32_t phase) {
+    if (profiler) frame_profile_mark(&profiler->live, phase, SDL_GetTicksNS());
 }
 
 void profiler_count_step() {

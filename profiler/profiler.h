@@ -15,7 +15,7 @@ bool profiler_setup();
 void profiler_cleanup();
 void profiler_frame_boundary(uint64_t now_ns);
 // Phases outside 0 to 7 are ignored.
-void profiler_mark(int32_t phase);
+void profiler_mark(uint32_t phase);
 void profiler_count_step();
 void profiler_toggle_freeze();
 void profiler_tick();
