@@ -1,12 +1,20 @@
 // The profiler module: its state across hooks and freezes, the budget, size
-// tiers and geometry, and the panel's pieces drawn into a software surface.
+// tiers and geometry, the panel's pieces drawn into a software surface, and
+// the panel's tick inside a started engine.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "engine/args.h"
 #include "engine/config.h"
+#include "engine/engine.h"
 #include "profiler/profiler.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -364,6 +372,159 @@ TEST_F(ProfilerTest, LegendDropsTheItemsThatDoNotFit) {
             EXPECT_EQ(c.is(swatch_x[i] + 3, 24, colors[i]), i < r.shown) << r.right_limit << " item " << i;
         }
         EXPECT_EQ(c.lit_in(swatch_x[r.shown - 1] + 12, 20, swatch_x[r.shown - 1] + 20, 28), true);
+    }
+}
+
+// The panel's tick inside a started engine (x11 video, software renderer)
+// with an 800 x 450 window at UI scale 1, in a working folder of its own.
+class ProfilerInEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+        std::string pattern = (std::filesystem::temp_directory_path() / "halvorn-profiler-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        previous_dir = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "x11", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+        std::vector<std::string> args = {"halvorn", "--no-config-save", "--window-size", "800x450",
+                                         "--ui-scale", "1"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        ASSERT_EQ(args_parse(static_cast<int>(argv.size()), argv.data()), 0);
+        ASSERT_TRUE(engine_start(ENGINE_TITLE));
+        started = true;
+        state = profiler_state();
+        ASSERT_NE(state, nullptr);
+        cfg_set_vsync_enabled(false);
+        cfg_set_fps_limit(0);
+        engine_use_ui_space();
+    }
+    void TearDown() override {
+        if (started) engine_stop();
+        if (!previous_dir.empty()) std::filesystem::current_path(previous_dir);
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+        SDL_ResetHint(SDL_HINT_VIDEO_DRIVER);
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    }
+    // The pixels of a band of rows across the whole window.
+    static std::vector<uint8_t> rows(int y, int height) {
+        SDL_Renderer* renderer = engine_renderer();
+        const SDL_Rect band = {0, y, 800, height};
+        SDL_Surface* shot = SDL_RenderReadPixels(renderer, &band);
+        std::vector<uint8_t> pixels;
+        if (!shot) return pixels;
+        SDL_Surface* rgba = SDL_ConvertSurface(shot, SDL_PIXELFORMAT_RGBA32);
+        SDL_DestroySurface(shot);
+        if (!rgba) return pixels;
+        for (int r = 0; r < rgba->h; r++) {
+            const auto* line = static_cast<const uint8_t*>(rgba->pixels) + r * rgba->pitch;
+            pixels.insert(pixels.end(), line, line + rgba->w * 4);
+        }
+        SDL_DestroySurface(rgba);
+        return pixels;
+    }
+    static void clear() {
+        SDL_SetRenderDrawColor(engine_renderer(), 0, 0, 0, 255);
+        SDL_RenderClear(engine_renderer());
+    }
+    std::filesystem::path dir;
+    std::filesystem::path previous_dir;
+    bool started = false;
+    profiler_record* state = nullptr;
+};
+
+TEST_F(ProfilerInEngine, HiddenPanelTickDoesNothing) {
+    SDL_Renderer* renderer = engine_renderer();
+    engine_set_show_frame_time_graph(false);
+    profiler_frame_boundary(SDL_GetTicksNS());
+    profiler_mark(FRAME_PHASE_OVL);
+    SDL_SetRenderDrawColor(renderer, 1, 2, 3, 4);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_ADD);
+    profiler_tick();
+    EXPECT_EQ(state->live.current_phase, FRAME_PHASE_OVL) << "the panel phase is not marked";
+    EXPECT_EQ(state->scale_ms, 0.0);
+    EXPECT_EQ(state->last_view_w, 0);
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
+    EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{1, 2, 3, 4}));
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetRenderDrawBlendMode(renderer, &mode);
+    EXPECT_EQ(mode, SDL_BLENDMODE_ADD);
+}
+
+// Before the first frame the ring is empty: the scale becomes 2 and the
+// header reads zeros over a window of 0 frames, then the settings' label.
+TEST_F(ProfilerInEngine, FirstShownFrameHeaderAndLabel) {
+    SDL_Renderer* renderer = engine_renderer();
+    engine_set_show_frame_time_graph(true);
+    ASSERT_EQ(state->live.count, 0);
+    const int y0 = 450 - 156;
+    struct row {
+        bool vsync;
+        int32_t limit;
+        const char* header;
+    };
+    const row table[] = {
+        {false, 0, "avg 0.0  min 0.0  max 0.0  1% low 0.0 ms   win 0f   uncapped"},
+        {true, 144, "avg 0.0  min 0.0  max 0.0  1% low 0.0 ms   win 0f   vsync"},
+        {false, 144, "avg 0.0  min 0.0  max 0.0  1% low 0.0 ms   win 0f   limit 144"},
+    };
+    for (const row& r : table) {
+        cfg_set_vsync_enabled(r.vsync);
+        cfg_set_fps_limit(r.limit);
+        clear();
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_ADD);
+        profiler_tick();
+        EXPECT_EQ(state->scale_ms, 2.0);
+        SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+        SDL_GetRenderDrawBlendMode(renderer, &mode);
+        EXPECT_EQ(mode, SDL_BLENDMODE_ADD) << "the blend mode is restored";
+        const std::vector<uint8_t> drawn = rows(y0 + 6, 8);
+
+        // The same header, drawn by hand over the backdrop.
+        clear();
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        const SDL_FRect backdrop = {0.0f, static_cast<float>(y0), 800.0f, 156.0f};
+        SDL_SetRenderDrawColor(renderer, 16, 18, 24, 200);
+        SDL_RenderFillRect(renderer, &backdrop);
+        SDL_SetRenderDrawColor(renderer, 208, 214, 224, 255);
+        SDL_RenderDebugText(renderer, 6.0f, static_cast<float>(y0 + 6), r.header);
+        const std::vector<uint8_t> expected = rows(y0 + 6, 8);
+        ASSERT_FALSE(expected.empty()) << SDL_GetError();
+        EXPECT_TRUE(drawn == expected) << r.header;
+    }
+}
+
+// The too-small line is logged once per spell of a too-small view; a view
+// large enough for one shown frame ends the spell.
+TEST_F(ProfilerInEngine, TooSmallViewIsLoggedOncePerSpell) {
+    engine_set_show_frame_time_graph(true);
+    struct row {
+        int32_t w, h;
+        const char* logged;
+    };
+    const row table[] = {
+        {150, 600, "[PROFILER] Window is 150x600, too small for the panel, which needs at least 200x208."},
+        {150, 600, nullptr},
+        {200, 207, nullptr},
+        {640, 300, nullptr},
+        {200, 207, "[PROFILER] Window is 200x207, too small for the panel, which needs at least 200x208."},
+    };
+    for (const row& r : table) {
+        // The logical size stands in for the view size.
+        ASSERT_TRUE(engine_set_logical_size(r.w, r.h));
+        log_capture log;
+        profiler_tick();
+        const std::vector<std::string> want = r.logged ? std::vector<std::string>{r.logged}
+                                                       : std::vector<std::string>{};
+        EXPECT_EQ(log.lines(), want) << r.w << "x" << r.h;
+        EXPECT_EQ(state->last_view_w, r.w);
+        EXPECT_EQ(state->last_view_h, r.h);
     }
 }
 
