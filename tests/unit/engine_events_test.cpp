@@ -239,17 +239,19 @@ TEST_F(EngineEvents, ErrorsStatesAndTheFontRegistry) {
 // The frame-rate wait counts what the frame already took, present included,
 // and a frame longer than the limit does not wait at all.
 TEST_F(EngineEvents, FrameRateWaitCountsTheWholeFrame) {
-    engine_set_target_fps(5);  // 200 ms frames
+    // Half-second frames, so that the right and the wrong waits lie far
+    // apart and a loaded machine cannot blur them.
+    engine_set_target_fps(2);
     engine_frame_start();
-    SDL_Delay(100);
+    SDL_Delay(400);
     engine_tick();
-    EXPECT_GE(engine_fps_delta(), 0.2);
-    EXPECT_LT(engine_fps_delta(), 0.28) << "the wait ignored the time already spent";
+    EXPECT_GE(engine_fps_delta(), 0.5);
+    EXPECT_LT(engine_fps_delta(), 0.75) << "the wait ignored the time already spent";
     engine_frame_start();
-    SDL_Delay(250);
+    SDL_Delay(600);
     engine_tick();
-    EXPECT_GE(engine_fps_delta(), 0.25);
-    EXPECT_LT(engine_fps_delta(), 0.4) << "a frame already too long waited";
+    EXPECT_GE(engine_fps_delta(), 0.6);
+    EXPECT_LT(engine_fps_delta(), 0.95) << "a frame already too long waited";
 }
 
 TEST_F(EngineEvents, DrawingSpacesAndCursors) {
