@@ -8,9 +8,10 @@ int32_t menu_layout_rows(float available, float row_height) {
 }
 
 int32_t menu_layout_step_column(int32_t index, int32_t count, int32_t rows, int32_t delta) {
-    const int32_t target_column = index / rows + delta;
+    // Widened so that a far step cannot overflow into an existing column.
+    const int64_t target_column = static_cast<int64_t>(index / rows) + delta;
     const int32_t last_column = (count - 1) / rows;
     if (target_column < 0 || target_column > last_column) return index;
-    const int32_t candidate = target_column * rows + index % rows;
+    const int32_t candidate = static_cast<int32_t>(target_column) * rows + index % rows;
     return candidate < count ? candidate : count - 1;
 }

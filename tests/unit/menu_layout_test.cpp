@@ -53,6 +53,9 @@ TEST(MenuLayout, StepColumnKeepsRowClampsAndNeverWraps) {
         // One column: sideways steps change nothing.
         {4, 11, 1, 4},
         {4, 40, -1, 4},
+        // Far steps find no column instead of wrapping round the integers.
+        {9, 8, std::numeric_limits<int32_t>::max(), 9},
+        {2, 8, std::numeric_limits<int32_t>::min(), 2},
     };
     for (const row& r : rows) {
         EXPECT_EQ(menu_layout_step_column(r.index, 11, r.rows, r.delta), r.expected)
