@@ -1,37 +1,22 @@
-// The main menu inside a started engine (x11 video, software renderer):
-// gamepad control, which cannot reach the real program from outside, and
-// the system cursor around running an item. SDL's dummy video driver has no
-// system cursors, so these need the display the tests run under.
+// The main menu inside a started engine: gamepad control, which cannot
+// reach the real program from outside, and the system cursor around running
+// an item.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <vector>
 
-#include "engine/args.h"
 #include "engine/engine.h"
 #include "engine/main.h"
 #include "engine/transition.h"
+#include "tests/support/started_engine.h"
 
 namespace {
 
-class MainMenu : public ::testing::Test {
+class MainMenu : public started_engine {
 protected:
     void SetUp() override {
-        if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-        // The software renderer, and its window surface without OpenGL, which
-        // the sanitizer runs switch off.
-        SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "x11", SDL_HINT_OVERRIDE);
-        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
-        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
-        previous_dir = std::filesystem::current_path();
-        // The program's folder, which holds the fonts under assets/.
-        std::filesystem::current_path(std::filesystem::path(SDL_GetBasePath()) / ".." / "bin");
-        char program[] = "halvorn";
-        char no_save[] = "--no-config-save";
-        char* argv[] = {program, no_save};
-        ASSERT_EQ(args_parse(2, argv), 0);
-        ASSERT_TRUE(engine_start(ENGINE_TITLE));
-        started = true;
+        started_engine::SetUp();
+        if (!ready()) return;
         // Other tests' windows come and go on the same display; with the
         // pointer parked in the corner, outside every window, none of that
         // reaches this window as mouse motion.
@@ -43,14 +28,8 @@ protected:
     }
 
     void TearDown() override {
-        if (started) {
-            screen_cleanup();
-            engine_stop();
-        }
-        if (!previous_dir.empty()) std::filesystem::current_path(previous_dir);
-        SDL_ResetHint(SDL_HINT_VIDEO_DRIVER);
-        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
-        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        if (started) screen_cleanup();
+        started_engine::TearDown();
     }
 
     // A fresh menu, as after returning to it, with the transition idle.
@@ -108,8 +87,6 @@ protected:
         return fade->phase == TRANSITION_COVERING ? fade->target : ENGINE_STATE_MAIN_MENU;
     }
 
-    std::filesystem::path previous_dir;
-    bool started = false;
 };
 
 // Points inside the labels of the first column in the 800 x 450 view.

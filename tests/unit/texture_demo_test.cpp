@@ -1,10 +1,15 @@
-// The sliding image's x: the sine formula and the rounding to whole units.
+// The sliding image's x: the sine formula and the rounding to whole units;
+// the screen's steps and drawing inside a started engine; the plain loader.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
+#include "engine/engine.h"
 #include "screens/texture_demo.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/started_engine.h"
 
 namespace {
 
@@ -42,6 +47,112 @@ TEST(TextureDemo, SlideStaysOnWholeUnitsBetween50And100) {
         EXPECT_LE(x, 100.0f);
         EXPECT_LE(std::fabs(x - texture_demo_oscillate_x(phase)), 0.5) << phase;
     }
+}
+
+class TextureDemoScreen : public started_engine {
+protected:
+    void SetUp() override {
+        started_engine::SetUp();
+        if (!ready()) return;
+        ASSERT_TRUE(texture_demo_setup());
+    }
+
+    void TearDown() override {
+        if (started) texture_demo_cleanup();
+        started_engine::TearDown();
+    }
+
+    // Where the tick drew the two images: A's left ink edge, and the angle
+    // (degrees, y down) of B's red top-left marker seen from B's centre
+    // (252, 82), which is -135 before any turn.
+    struct drawn {
+        int a_left = -1;
+        double b_marker_angle = 0.0;
+    };
+    static drawn draw() {
+        texture_demo_tick();
+        SDL_Surface* frame = SDL_RenderReadPixels(engine_renderer(), nullptr);
+        drawn seen;
+        if (!frame) return seen;
+        double sum_x = 0.0;
+        double sum_y = 0.0;
+        int markers = 0;
+        for (int y = 0; y < frame->h; y++) {
+            for (int x = 0; x < frame->w; x++) {
+                Uint8 r = 0, g = 0, b = 0, a = 0;
+                SDL_ReadSurfacePixel(frame, x, y, &r, &g, &b, &a);
+                if (x < 200 && (r | g | b) != 0 && (seen.a_left < 0 || x < seen.a_left)) seen.a_left = x;
+                if (r == 232 && g == 48 && b == 48) {
+                    sum_x += x + 0.5;
+                    sum_y += y + 0.5;
+                    markers++;
+                }
+            }
+        }
+        SDL_DestroySurface(frame);
+        if (markers > 0) {
+            seen.b_marker_angle = std::atan2(sum_y / markers - 82.0, sum_x / markers - 252.0) * 180.0 / PI;
+        }
+        return seen;
+    }
+};
+
+// A slides at 3 radians and B turns at 30 degrees per second of fixed steps;
+// the tick draws between the last two steps by the fixed step's alpha.
+TEST_F(TextureDemoScreen, StepsAdvanceBothMotionsAndTheTickDrawsBetweenThem) {
+    texture_demo_fixed_update(1.0);  // phase 0 -> 3, B 0 -> 30 degrees
+    texture_demo_fixed_update(2.0);  // phase 3 -> 9, B 30 -> 90 degrees
+
+    // Right after the start no time is owed to the fixed step: alpha 0 draws
+    // the state before the last step.
+    ASSERT_EQ(engine_fixed_alpha(), 0.0);
+    drawn seen = draw();
+    EXPECT_EQ(seen.a_left, 79 + 4);  // round(78.53); A's ink starts one source pixel in
+    EXPECT_NEAR(seen.b_marker_angle, -135.0 + 30.0, 2.0);
+
+    // Some time owed: drawn that far between the two steps.
+    engine_frame_start();
+    SDL_Delay(8);
+    engine_frame_start();
+    while (engine_fixed_step_consume()) {
+    }
+    const double alpha = engine_fixed_alpha();
+    seen = draw();
+    const double phase = 3.0 + 6.0 * alpha;
+    EXPECT_EQ(seen.a_left, texture_demo_slide_x(phase) + 4) << alpha;
+    EXPECT_NEAR(seen.b_marker_angle, -135.0 + 30.0 + 60.0 * alpha, 2.0) << alpha;
+}
+
+TEST(TextureDemoLoader, ReturnsZeroOnSuccessAndOneAfterLoggingAFailure) {
+    SDL_Surface* target = SDL_CreateSurface(8, 8, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(target, nullptr);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    const std::string image = (started_engine::program_folder() / "assets/texture_demo/texture_b.png").string();
+    const std::string missing = (started_engine::program_folder() / "assets/texture_demo/missing.png").string();
+
+    log_capture log;
+    SDL_Texture* texture = nullptr;
+    ASSERT_EQ(load_texture(image.c_str(), &texture, renderer), 0) << SDL_GetError();
+    ASSERT_NE(texture, nullptr);
+    float w = 0.0f;
+    float h = 0.0f;
+    SDL_GetTextureSize(texture, &w, &h);
+    EXPECT_EQ(w, 16.0f);
+    EXPECT_EQ(h, 16.0f);
+    SDL_DestroyTexture(texture);
+    EXPECT_TRUE(log.errors().empty());
+
+    EXPECT_EQ(load_texture(missing.c_str(), &texture, renderer), 1);
+    // The loaded surface is freed when no texture can be made of it.
+    EXPECT_EQ(load_texture(image.c_str(), &texture, nullptr), 1);
+    const auto errors = log.errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind("ERROR: TEXTURE_DEMO: Couldn't load " + missing + ": ", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1].rfind("ERROR: Couldn't create static texture: ", 0), 0u) << errors[1];
+
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroySurface(target);
 }
 
 }  // namespace
