@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "kit/colliders.h"
 #include "tests/support/failing_realloc.h"
@@ -360,6 +361,62 @@ TEST(Colliders, DebugDrawingOutlinesTheStoredShapes) {
     }
     SDL_DestroyRenderer(renderer);
     SDL_DestroySurface(surface);
+}
+
+// SDL's allocator with calls to SDL_calloc counted, failing the one numbered
+// `fail_at` (1 is the next), while an instance lives.
+struct failing_calloc {
+    static inline int calls = 0;
+    static inline int fail_at = 0;
+    static inline SDL_malloc_func malloc_fn;
+    static inline SDL_calloc_func calloc_fn;
+    static inline SDL_realloc_func realloc_fn;
+    static inline SDL_free_func free_fn;
+    explicit failing_calloc(int nth) {
+        calls = 0;
+        fail_at = nth;
+        SDL_GetOriginalMemoryFunctions(&malloc_fn, &calloc_fn, &realloc_fn, &free_fn);
+        SDL_SetMemoryFunctions(malloc_fn, counted, realloc_fn, free_fn);
+    }
+    ~failing_calloc() { SDL_SetMemoryFunctions(malloc_fn, calloc_fn, realloc_fn, free_fn); }
+    failing_calloc(const failing_calloc&) = delete;
+    failing_calloc& operator=(const failing_calloc&) = delete;
+    static void* counted(size_t count, size_t size) {
+        return ++calls == fail_at ? nullptr : calloc_fn(count, size);
+    }
+};
+
+// The record, then the element buffer: each failure is reported under the
+// kind's own constructor name, and nothing stays allocated (the sanitizer
+// build would see the record).
+TEST(Colliders, FailedCreationIsReportedByKind) {
+    struct row {
+        const char* function;
+        void* (*make)();
+    };
+    const row rows[] = {
+        {"colliders_rects_new", [] { return static_cast<void*>(colliders_new_rects()); }},
+        {"colliders_tris_new", [] { return static_cast<void*>(colliders_new_tris()); }},
+        {"colliders_circles_new", [] { return static_cast<void*>(colliders_new_circles()); }},
+        {"colliders_points_new", [] { return static_cast<void*>(colliders_new_points()); }},
+    };
+    for (const row& r : rows) {
+        for (int nth : {1, 2}) {
+            log_capture log;
+            void* set = nullptr;
+            {
+                failing_calloc allocator(nth);
+                set = r.make();
+            }
+            EXPECT_EQ(set, nullptr) << r.function;
+            const std::string expected = std::string(nth == 1 ? "ERROR: [COLLIDERS] Memory"
+                                                              : "ERROR: [COLLIDERS] Element memory") +
+                                         " allocation failed in " + r.function + "(), error: ";
+            const auto errors = log.errors();
+            ASSERT_EQ(errors.size(), 1u) << r.function;
+            EXPECT_EQ(errors[0].rfind(expected, 0), 0u) << errors[0];
+        }
+    }
 }
 
 TEST(Colliders, DefaultConstructorsOfEveryKind) {
