@@ -375,6 +375,27 @@ TEST_F(ProfilerTest, LegendDropsTheItemsThatDoNotFit) {
     }
 }
 
+// The full-tier panel of an 800 x 450 view starts at this y.
+constexpr int PANEL_Y0 = 450 - 156;
+
+// The pixels of a band of rows across the 800-wide window, RGBA.
+std::vector<uint8_t> window_rows(int y, int height) {
+    SDL_Renderer* renderer = engine_renderer();
+    const SDL_Rect band = {0, y, 800, height};
+    SDL_Surface* shot = SDL_RenderReadPixels(renderer, &band);
+    std::vector<uint8_t> pixels;
+    if (!shot) return pixels;
+    SDL_Surface* rgba = SDL_ConvertSurface(shot, SDL_PIXELFORMAT_RGBA32);
+    SDL_DestroySurface(shot);
+    if (!rgba) return pixels;
+    for (int r = 0; r < rgba->h; r++) {
+        const auto* line = static_cast<const uint8_t*>(rgba->pixels) + r * rgba->pitch;
+        pixels.insert(pixels.end(), line, line + rgba->w * 4);
+    }
+    SDL_DestroySurface(rgba);
+    return pixels;
+}
+
 // The panel's tick inside a started engine (x11 video, software renderer)
 // with an 800 x 450 window at UI scale 1, in a working folder of its own.
 class ProfilerInEngine : public ::testing::Test {
@@ -411,23 +432,6 @@ protected:
         SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
         SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     }
-    // The pixels of a band of rows across the whole window.
-    static std::vector<uint8_t> rows(int y, int height) {
-        SDL_Renderer* renderer = engine_renderer();
-        const SDL_Rect band = {0, y, 800, height};
-        SDL_Surface* shot = SDL_RenderReadPixels(renderer, &band);
-        std::vector<uint8_t> pixels;
-        if (!shot) return pixels;
-        SDL_Surface* rgba = SDL_ConvertSurface(shot, SDL_PIXELFORMAT_RGBA32);
-        SDL_DestroySurface(shot);
-        if (!rgba) return pixels;
-        for (int r = 0; r < rgba->h; r++) {
-            const auto* line = static_cast<const uint8_t*>(rgba->pixels) + r * rgba->pitch;
-            pixels.insert(pixels.end(), line, line + rgba->w * 4);
-        }
-        SDL_DestroySurface(rgba);
-        return pixels;
-    }
     static void clear() {
         SDL_SetRenderDrawColor(engine_renderer(), 0, 0, 0, 255);
         SDL_RenderClear(engine_renderer());
@@ -457,13 +461,26 @@ TEST_F(ProfilerInEngine, HiddenPanelTickDoesNothing) {
     EXPECT_EQ(mode, SDL_BLENDMODE_ADD);
 }
 
+// The header band as the panel should draw it: the text in the text
+// colour over the backdrop of a full-tier panel.
+std::vector<uint8_t> header_by_hand(SDL_Renderer* renderer, int y0, const char* header) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    const SDL_FRect backdrop = {0.0f, static_cast<float>(y0), 800.0f, 156.0f};
+    SDL_SetRenderDrawColor(renderer, 16, 18, 24, 200);
+    SDL_RenderFillRect(renderer, &backdrop);
+    SDL_SetRenderDrawColor(renderer, 208, 214, 224, 255);
+    SDL_RenderDebugText(renderer, 6.0f, static_cast<float>(y0 + 6), header);
+    return window_rows(y0 + 6, 8);
+}
+
 // Before the first frame the ring is empty: the scale becomes 2 and the
 // header reads zeros over a window of 0 frames, then the settings' label.
 TEST_F(ProfilerInEngine, FirstShownFrameHeaderAndLabel) {
     SDL_Renderer* renderer = engine_renderer();
     engine_set_show_frame_time_graph(true);
     ASSERT_EQ(state->live.count, 0);
-    const int y0 = 450 - 156;
     struct row {
         bool vsync;
         int32_t limit;
@@ -484,19 +501,70 @@ TEST_F(ProfilerInEngine, FirstShownFrameHeaderAndLabel) {
         SDL_BlendMode mode = SDL_BLENDMODE_NONE;
         SDL_GetRenderDrawBlendMode(renderer, &mode);
         EXPECT_EQ(mode, SDL_BLENDMODE_ADD) << "the blend mode is restored";
-        const std::vector<uint8_t> drawn = rows(y0 + 6, 8);
-
-        // The same header, drawn by hand over the backdrop.
-        clear();
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        const SDL_FRect backdrop = {0.0f, static_cast<float>(y0), 800.0f, 156.0f};
-        SDL_SetRenderDrawColor(renderer, 16, 18, 24, 200);
-        SDL_RenderFillRect(renderer, &backdrop);
-        SDL_SetRenderDrawColor(renderer, 208, 214, 224, 255);
-        SDL_RenderDebugText(renderer, 6.0f, static_cast<float>(y0 + 6), r.header);
-        const std::vector<uint8_t> expected = rows(y0 + 6, 8);
+        const std::vector<uint8_t> drawn = window_rows(PANEL_Y0 + 6, 8);
+        const std::vector<uint8_t> expected = header_by_hand(renderer, PANEL_Y0, r.header);
         ASSERT_FALSE(expected.empty()) << SDL_GetError();
         EXPECT_TRUE(drawn == expected) << r.header;
+    }
+}
+
+// The statistics and the scale cover the frames the chart shows (366 on an
+// 800-wide view), not the older ones the ring still holds. Limit 60: at scale
+// 16.7 the budget line lies right under the chart top and has no label; a
+// 20 ms frame raises the scale to 33.3 and the line, near the middle, gets
+// its label left of the chart.
+TEST_F(ProfilerInEngine, StatisticsAndScaleCoverTheShownFrames) {
+    SDL_Renderer* renderer = engine_renderer();
+    engine_set_show_frame_time_graph(true);
+    cfg_set_fps_limit(60);
+    struct row {
+        int32_t slow_age;
+        uint64_t slow_ns;
+        const char* header;
+        double scale_ms;
+        bool budget_label;
+    };
+    const row table[] = {
+        {400, 100000000, "avg 16.6  min 16.6  max 16.6  1% low 16.6 ms   win 366f   limit 60", 16.7, false},
+        {10, 20000000, "avg 16.6  min 16.6  max 20.0  1% low 17.7 ms   win 366f   limit 60", 33.3, true},
+    };
+    for (const row& r : table) {
+        // 512 frames of 16.6 ms and one slow one, written straight into the
+        // live record; the tick's own mark only touches the open frame.
+        frame_profile_init(&state->live);
+        uint64_t t = 1000;
+        frame_profile_boundary(&state->live, t);
+        for (int32_t age = FRAME_PROFILE_CAPACITY - 1; age >= 0; age--) {
+            t += age == r.slow_age ? r.slow_ns : 16600000;
+            frame_profile_boundary(&state->live, t);
+        }
+        clear();
+        profiler_tick();
+        EXPECT_EQ(state->scale_ms, r.scale_ms) << r.header;
+        // Left of the chart, between the scale labels at its top and bottom.
+        const int chart_top = PANEL_Y0 + 17;
+        const std::vector<uint8_t> margin = window_rows(chart_top + 9, 100 - 18);
+        ASSERT_EQ(margin.size(), 800u * (100 - 18) * 4) << SDL_GetError();
+        bool lit = false;
+        for (int y = 0; y < 100 - 18; y++) {
+            for (int x = 0; x < 54; x++) lit = lit || margin[(y * 800 + x) * 4] > 100;
+        }
+        EXPECT_EQ(lit, r.budget_label) << r.header;
+        const std::vector<uint8_t> drawn = window_rows(PANEL_Y0 + 6, 8);
+        EXPECT_TRUE(drawn == header_by_hand(renderer, PANEL_Y0, r.header)) << r.header;
+    }
+}
+
+// Without a frame-rate limit the budget comes from the renderer's V-Sync
+// interval: V-Sync off gives no budget. A limit comes first, whatever the
+// renderer's V-Sync.
+TEST_F(ProfilerInEngine, BudgetWithoutALimitFollowsTheRenderersVSync) {
+    SDL_Renderer* renderer = engine_renderer();
+    ASSERT_TRUE(SDL_SetRenderVSync(renderer, 0));
+    EXPECT_EQ(profiler_resolve_budget_ms(), 0.0);
+    if (SDL_SetRenderVSync(renderer, 1)) {
+        cfg_set_fps_limit(60);
+        EXPECT_DOUBLE_EQ(profiler_resolve_budget_ms(), 1000.0 / 60.0);
     }
 }
 
