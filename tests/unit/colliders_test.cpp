@@ -306,6 +306,29 @@ TEST(Colliders, FailedGrowthLeavesBothSetsAsTheyWere) {
     }
 }
 
+TEST(Colliders, PluralQueryLeavesOutAHitThatCannotBeStoredAndGoesOn) {
+    colliders_rects* set = colliders_new_rects();
+    colliders_rects* out = colliders_rects_new(1, 1);
+    for (int i = 0; i < 3; i++) {
+        const SDL_FRect r = {static_cast<float>(i), 0, 10, 10};
+        colliders_rects_add(set, &r);
+    }
+    const SDL_FPoint p = {5, 5};
+    log_capture log;
+    {
+        failing_realloc allocator;
+        failing_realloc::fail = true;  // the second hit's growth
+        EXPECT_EQ(colliders_point_inside_rects(&p, set, out), 2);
+    }
+    EXPECT_EQ(colliders_rects_get(out, 0).x, 0);
+    EXPECT_EQ(colliders_rects_get(out, 1).x, 2);
+    EXPECT_EQ(log.errors().size(), 1u);
+    for (colliders_rects* s : {set, out}) {
+        colliders_rects_cleanup(s);
+        SDL_free(s);
+    }
+}
+
 TEST(Colliders, DebugDrawingOutlinesTheStoredShapes) {
     SDL_Surface* surface = SDL_CreateSurface(64, 64, SDL_PIXELFORMAT_RGBA32);
     ASSERT_NE(surface, nullptr);
