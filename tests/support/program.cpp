@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -139,6 +140,13 @@ program_result run_program(const program_dir& dir, const program_options& option
     buffer << out.rdbuf();
     result.output = buffer.str();
     result.log = dir.read_file("halvorn-engine.log");
+    // A sanitizer's report would otherwise be lost with the test folder.
+    for (const char* marker : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+        if (result.output.find(marker) != std::string::npos) {
+            std::fprintf(stderr, "--- sanitizer report from the program ---\n%s\n", result.output.c_str());
+            break;
+        }
+    }
     return result;
 }
 
