@@ -104,8 +104,6 @@ TEST(MainMenuProgram, TitleAndElevenItemsInColumns) {
     program_dir dir;
     program_options options =
         with_args({"--screen", "main-menu", "--capture-at", "3", "--quit-at", "3", "--no-config-save"});
-    // No OpenGL behind the window surface: the sanitizer runs switch it off.
-    options.env.push_back({"SDL_FRAMEBUFFER_ACCELERATION", "0"});
     const program_result run = run_program(dir, options);
     ASSERT_FALSE(run.timed_out) << run.output;
     ASSERT_EQ(run.exit_code, 0) << run.log;

@@ -89,7 +89,7 @@ TEST(SettingsFile, MaximizedOrFullscreenWindowIsMadeAtTheStoredSize) {
         dir.write_file(PATH, std::string("[window]\nx = 20\ny = 30\nwidth = 640\nheight = 360\n") + flag + " = true\n");
         const program_result run = run_program(dir, with_args({"--quit-at", "3", "--capture-at", "2"}));
         ASSERT_FALSE(run.timed_out) << run.output;
-        EXPECT_EQ(run.exit_code, 0) << run.log << "\n--- program output ---\n" << run.output;
+        EXPECT_EQ(run.exit_code, 0) << flag << "\n" << run.log << "\n--- program output ---\n" << run.output;
         const std::string file = dir.read_file(PATH);
         for (const std::string& line : {std::string(flag) + " = true", std::string("width = 640"), std::string("height = 360")}) {
             EXPECT_TRUE(contains_line(file, line)) << line << "\n" << file;

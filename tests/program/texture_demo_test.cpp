@@ -38,8 +38,6 @@ TEST(TextureDemoProgram, SpritesAreCrispAtTheirPlaces) {
     program_dir dir;
     program_options options =
         with_args({"--screen", "texture-demo", "--capture-at", "20", "--quit-at", "20", "--no-config-save"});
-    // No OpenGL behind the window surface: the sanitizer runs switch it off.
-    options.env.push_back({"SDL_FRAMEBUFFER_ACCELERATION", "0"});
     const program_result run = run_program(dir, options);
     ASSERT_FALSE(run.timed_out);
     ASSERT_EQ(run.exit_code, 0) << run.log;

@@ -83,6 +83,12 @@ program_result run_program(const program_dir& dir, const program_options& option
     }
     env["HOME"] = (dir.path() / "home").string();
     env["SDL_RENDER_DRIVER"] = "software";
+    // The software renderer then presents through the window's plain X11
+    // framebuffer. Otherwise SDL shows each frame through an OpenGL texture
+    // on Mesa's software rasteriser, whose worker threads may still be
+    // winding down when the leak checker stops the process at exit, which
+    // then crashes the checker now and then.
+    env["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
     env["SDL_AUDIO_DRIVER"] = "dummy";
     env["SDL_VIDEO_DRIVER"] = options.dummy_video ? "dummy" : "x11";
     for (const auto& [name, value] : options.env) env[name] = value;
