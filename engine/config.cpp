@@ -378,7 +378,8 @@ bool cfg_get_capture_include_fps() { return config->include_fps; }
 float cfg_get_gamepad_deadzone() { return config->deadzone; }
 
 const char* cfg_get_input_bindings(int32_t action) {
-    if (action < 0 || action >= INPUT_ACTION_COUNT) return "";
+    // The input module's queries answer before the settings exist too.
+    if (!config || action < 0 || action >= INPUT_ACTION_COUNT) return "";
     return config->bindings[action];
 }
 

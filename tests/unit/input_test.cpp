@@ -134,6 +134,7 @@ TEST(InputNames, HooksAndQueriesWithoutRecord) {
     EXPECT_FALSE(input_pressed(INPUT_ACTION_JUMP));
     EXPECT_FALSE(input_held(INPUT_ACTION_JUMP));
     EXPECT_FALSE(input_bind(INPUT_ACTION_JUMP, "Space"));
+    EXPECT_STREQ(input_bindings_text(INPUT_ACTION_JUMP), "") << "no settings record either";
 }
 
 bool fake_keys[SDL_SCANCODE_COUNT];
