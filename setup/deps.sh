@@ -43,7 +43,7 @@ APT_PACKAGES=(
     libfreetype-dev libharfbuzz-dev libpng-dev libjpeg-dev libtiff-dev
     libwebp-dev zlib1g-dev
     # other engine libraries
-    libinih-dev libbox2d-dev
+    libinih-dev libbox2d-dev libsndfile1-dev
     # fonts: sans serif, and a DOS-style fixed-width TrueType font
     fonts-dejavu-core fonts-pc
 )
