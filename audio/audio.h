@@ -1,7 +1,10 @@
-// Mixer, volume buses and playback.
+// Mixer, volume buses and playback: one music track, sixteen effect tracks
+// and three volume buses kept in the settings.
 #pragma once
 
 #include <cstdint>
+
+typedef struct MIX_Audio MIX_Audio;
 
 enum audio_bus : int32_t {
     AUDIO_BUS_MASTER = 0,
@@ -10,5 +13,23 @@ enum audio_bus : int32_t {
     AUDIO_BUS_COUNT = 3
 };
 
+// Life cycle (the engine's start and stop)
 bool audio_setup();
 void audio_cleanup();
+
+// Volume buses: the stored volume clamped to 0..1; setting clamps, stores
+// in the settings and applies it to the mixer.
+float audio_volume(audio_bus bus);
+void audio_set_volume(audio_bus bus, float volume);
+
+// Sounds: the caller owns what these return (null on failure) and releases
+// it with audio_free, which also clears the slot.
+MIX_Audio* audio_load(const char* path, bool predecode);
+MIX_Audio* audio_load_samples(const float* samples, int32_t frames, int32_t channels, int32_t rate);
+void audio_free(MIX_Audio** slot);
+
+// Playback
+bool audio_play_sfx(MIX_Audio* sound);
+bool audio_play_music(MIX_Audio* sound, int32_t fade_in_ms);
+void audio_stop_music(int32_t fade_out_ms);
+bool audio_music_playing();
