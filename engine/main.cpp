@@ -9,6 +9,7 @@
 #include "engine/transition.h"
 #include "input/input.h"
 #include "profiler/profiler.h"
+#include "screens/audio_demo.h"
 #include "screens/main_menu.h"
 #include "screens/text_demo.h"
 #include "screens/texture_demo.h"
@@ -27,7 +28,8 @@ const screen screens[ENGINE_STATE_COUNT] = {
     {},  // 9 gamepad demonstration
     {},  // 10 logical resolution demonstration
     {},  // 11 input actions demonstration
-    {},  // 12 audio demonstration
+    {audio_demo_setup, audio_demo_fixed_update, audio_demo_tick, audio_demo_cleanup, 0,
+     0},  // 12 audio demonstration
     {},  // 13 physics demonstration
 };
 
