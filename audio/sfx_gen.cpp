@@ -110,17 +110,21 @@ void sfx_reset_pitch(sfx_pitch* pitch, const sfx_params* p, float minFreq, float
     }
 }
 
-void sfx_fill_noise(sfx_synth* synth, sfx_wave_type wave_type, int32_t* pinkCounter) {
-    if (wave_type == SFX_WAVE_NOISE) {
+template <sfx_wave_type Wave>
+void sfx_fill_noise(sfx_synth* synth, int32_t* pinkCounter) {
+    if constexpr (Wave == SFX_WAVE_NOISE) {
         for (float& value : synth->noise) value = rndNP1();
-    } else if (wave_type == SFX_WAVE_PINK_NOISE) {
+    } else if constexpr (Wave == SFX_WAVE_PINK_NOISE) {
         for (float& value : synth->noise) value = pinkValue(pinkCounter, synth->pink);
     }
 }
 
-}  // namespace
-
-int32_t sfx_generateWave(sfx_synth* synth, const sfx_params* p) {
+// One render, written once and compiled for each wave type and for the
+// low-pass on and off, so that the sub-sample loop tests neither. It works on
+// its own copy of the parameters: the phaser's stores cannot alias it.
+template <sfx_wave_type Wave, bool LowPass>
+int32_t sfx_render_wave(sfx_synth* synth, const sfx_params params) {
+    const sfx_params* const p = &params;
     const float minFreq = p->min_frequency > p->start_frequency ? p->start_frequency : p->min_frequency;
     // The larger of the two, not the slide itself: with delta_slide 0 a
     // negative slide counts as 0.
@@ -136,7 +140,6 @@ int32_t sfx_generateWave(sfx_synth* synth, const sfx_params* p) {
     const float lpCutoffStep = 1.0f + p->lpf_cutoff_sweep * 0.0001f;
     float lpDamping = (0.01f + lpCutoff) * (5.0f / (20.0f * powf(p->lpf_resonance, 2.0f) + 1.0f));
     if (lpDamping > 0.8f) lpDamping = 0.8f;
-    const bool lowPassOn = p->lpf_cutoff != 1.0f;
 
     float hpPos = 0.0f;
     float hpCutoff = powf(p->hpf_cutoff, 2.0f) * 0.1f;
@@ -163,16 +166,18 @@ int32_t sfx_generateWave(sfx_synth* synth, const sfx_params* p) {
     for (float& value : synth->phaser) value = 0.0f;
 
     int32_t pinkCounter = 0;
-    if (p->wave_type == SFX_WAVE_PINK_NOISE) {
+    if constexpr (Wave == SFX_WAVE_PINK_NOISE) {
         for (float& row : synth->pink) row = frnd(1.0f);
     }
-    sfx_fill_noise(synth, p->wave_type, &pinkCounter);
+    sfx_fill_noise<Wave>(synth, &pinkCounter);
 
     int32_t repeatTime = 0;
     const float repeatSlow = powf(1.0f - p->repeat_speed, 2.0f);
     int32_t repeatLimit = sfx_truncate(32.0f + 20000.0f * repeatSlow, 0, SFX_INT32_MAX);
     if (p->repeat_speed == 0.0f) repeatLimit = 0;
 
+    const sfx_sample_format format = synth->format;
+    void* const samples = synth->samples;
     const int64_t capacity = static_cast<int64_t>(synth->rate) * synth->seconds;
     int32_t total = static_cast<int32_t>(capacity < 0 ? 0 : capacity > SFX_INT32_MAX ? SFX_INT32_MAX : capacity);
 
@@ -255,41 +260,31 @@ int32_t sfx_generateWave(sfx_synth* synth, const sfx_params* p) {
             ++phase;
             if (phase >= periodInt) {
                 phase = phase % periodInt;
-                sfx_fill_noise(synth, p->wave_type, &pinkCounter);
+                sfx_fill_noise<Wave>(synth, &pinkCounter);
             }
             const float fp = static_cast<float>(phase) / static_cast<float>(periodInt);
 
-            float s;
-            switch (p->wave_type) {
-            case SFX_WAVE_SQUARE:
+            float s = 0.0f;
+            if constexpr (Wave == SFX_WAVE_SQUARE) {
                 s = duty > fp ? 0.5f : -0.5f;
-                break;
-            case SFX_WAVE_SAWTOOTH:
+            } else if constexpr (Wave == SFX_WAVE_SAWTOOTH) {
                 if (duty > fp) {
                     s = (fp + fp) / duty - 1.0f;
                 } else {
                     const float past = fp - duty;
                     s = 1.0f - (past + past) / (1.0f - duty);
                 }
-                break;
-            case SFX_WAVE_SINE:
+            } else if constexpr (Wave == SFX_WAVE_SINE) {
                 s = sinf((fp + fp) * 3.1415927f);
-                break;
-            case SFX_WAVE_NOISE:
-            case SFX_WAVE_PINK_NOISE:
+            } else if constexpr (Wave == SFX_WAVE_NOISE || Wave == SFX_WAVE_PINK_NOISE) {
                 s = synth->noise[(phase * 32) / periodInt];
-                break;
-            case SFX_WAVE_TRIANGLE:
+            } else if constexpr (Wave == SFX_WAVE_TRIANGLE) {
                 if (0.5f > fp) {
                     const float rise = fp / 0.5f;
                     s = (rise + rise) - 1.0f;
                 } else {
                     s = 1.0f + ((fp - 0.5f) / 0.5f) * -2.0f;
                 }
-                break;
-            default:
-                s = 0.0f;
-                break;
             }
 
             const float prev = lpPos;
@@ -299,7 +294,7 @@ int32_t sfx_generateWave(sfx_synth* synth, const sfx_params* p) {
             } else if (lpCutoff > 0.1f) {
                 lpCutoff = 0.1f;
             }
-            if (lowPassOn) {
+            if constexpr (LowPass) {
                 lpVel = lpVel + (s - lpPos) * lpCutoff;
                 lpVel = lpVel - lpVel * lpDamping;
             } else {
@@ -331,17 +326,17 @@ int32_t sfx_generateWave(sfx_synth* synth, const sfx_params* p) {
         // Only parameters far out of range make a NaN; the integer formats
         // store it as silence.
         const float level = std::isnan(out) ? 0.0f : out;
-        switch (synth->format) {
+        switch (format) {
         case SFX_FORMAT_U8:
-            static_cast<uint8_t*>(synth->samples)[i] =
+            static_cast<uint8_t*>(samples)[i] =
                 static_cast<uint8_t>(sfx_truncate(128.0f + level * 127.0f, 1, 255));
             break;
         case SFX_FORMAT_S16:
-            static_cast<int16_t*>(synth->samples)[i] =
+            static_cast<int16_t*>(samples)[i] =
                 static_cast<int16_t>(sfx_truncate(32767.0f * level, -32767, 32767));
             break;
         case SFX_FORMAT_F32:
-            static_cast<float*>(synth->samples)[i] = out;
+            static_cast<float*>(samples)[i] = out;
             break;
         default:
             break;
@@ -349,6 +344,27 @@ int32_t sfx_generateWave(sfx_synth* synth, const sfx_params* p) {
         ++i;
     }
     return i;
+}
+
+template <bool LowPass>
+int32_t sfx_render_with(sfx_synth* synth, const sfx_params& params) {
+    switch (params.wave_type) {
+    case SFX_WAVE_SQUARE: return sfx_render_wave<SFX_WAVE_SQUARE, LowPass>(synth, params);
+    case SFX_WAVE_SAWTOOTH: return sfx_render_wave<SFX_WAVE_SAWTOOTH, LowPass>(synth, params);
+    case SFX_WAVE_SINE: return sfx_render_wave<SFX_WAVE_SINE, LowPass>(synth, params);
+    case SFX_WAVE_NOISE: return sfx_render_wave<SFX_WAVE_NOISE, LowPass>(synth, params);
+    case SFX_WAVE_TRIANGLE: return sfx_render_wave<SFX_WAVE_TRIANGLE, LowPass>(synth, params);
+    case SFX_WAVE_PINK_NOISE: return sfx_render_wave<SFX_WAVE_PINK_NOISE, LowPass>(synth, params);
+    default: return sfx_render_wave<-1, LowPass>(synth, params);  // silence
+    }
+}
+
+}  // namespace
+
+int32_t sfx_generateWave(sfx_synth* synth, const sfx_params* params) {
+    // The low-pass is off for a cutoff of exactly 1.
+    if (params->lpf_cutoff != 1.0f) return sfx_render_with<true>(synth, *params);
+    return sfx_render_with<false>(synth, *params);
 }
 
 sfx_synth* sfx_allocSynth(sfx_sample_format format, int32_t rate, int32_t seconds) {
