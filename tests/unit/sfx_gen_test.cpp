@@ -326,6 +326,56 @@ TEST(SfxGen, AllocatorRefusesBadSizes) {
     }
 }
 
+// Golden records from the second model of the recipes (sfx_reference.py).
+TEST(SfxGen, RecipesOutsideThePresetsFillTheGoldenRecords) {
+    struct row {
+        const char* name;
+        sfx_params expected;
+    };
+    const row rows[] = {
+        {"sfx_genSynth, seed 42", {0, 0.0f, 0.925800025f, 0.451099992f, 0.853030026f, 0.136157781f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.517849982f, 0.695800006f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.705600023f, 0.511799991f, 0.0f, 0.478500009f}},
+        {"sfx_genRandomize, seed 42, wave 2", {2, -0.255443543f, 0.633456767f, 0.167641118f, 0.705600023f, -0.304876029f, 0.0f, 0.44763428f, -0.000938312965f, -0.14770031f, 0.391600013f, -0.689900041f, -0.416199982f, 0.673400044f, -0.283852428f, 0.844699979f, 0.000218166941f, -0.152187794f, 0.502265394f, -8.00629859e-05f, 0.337200046f, 0.26029557f, -0.351485431f}},
+        {"sfx_genSynth then sfx_mutate(0.4, 0x3fffff), seed 42", {0, 0.0f, 0.937840044f, 0.344340026f, 1.0f, 0.136157781f, 0.0f, -0.137999997f, 0.0f, 0.0691599995f, 0.0566800088f, 0.0f, 0.517849982f, 0.814040005f, 0.0f, 0.0f, 0.096479997f, -0.128960013f, 0.895919979f, 0.705600023f, 0.511799991f, 0.0f, 0.478500009f}},
+    };
+    sfx_params made[3];
+    sfx_rng_state = 42;
+    sfx_genSynth(&made[0]);
+    sfx_rng_state = 42;
+    sfx_genRandomize(&made[1], SFX_WAVE_SINE);
+    sfx_rng_state = 42;
+    sfx_genSynth(&made[2]);
+    sfx_mutate(&made[2], 0.4f, 0x3fffff);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(made[i].wave_type, rows[i].expected.wave_type) << rows[i].name;
+        for (int32_t k = 0; k < SFX_PARAM_FLOAT_COUNT; ++k) {
+            EXPECT_EQ(made[i].*SFX_PARAM_FIELDS[k], rows[i].expected.*SFX_PARAM_FIELDS[k])
+                << rows[i].name << ", field " << k;
+        }
+    }
+}
+
+// A mask of 0 changes nothing; range 0 only pulls fields into their limits.
+TEST(SfxGen, MutateKeepsFieldsWithinTheirLimits) {
+    sfx_params before;
+    sfx_resetParams(&before);
+    for (int32_t k = 0; k < SFX_PARAM_FLOAT_COUNT; ++k) before.*SFX_PARAM_FIELDS[k] = k % 2 ? 3.0f : -3.0f;
+    sfx_params untouched = before;
+    sfx_rng_state = 5;
+    sfx_mutate(&untouched, 1.0f, 0);
+    EXPECT_EQ(std::memcmp(&untouched, &before, sizeof before), 0);
+    for (uint64_t seed = 0; seed < 20; ++seed) {
+        sfx_params p = before;
+        sfx_rng_state = seed;
+        sfx_mutate(&p, 0.0f, 0x3fffff);
+        for (int32_t k = 0; k < SFX_PARAM_FLOAT_COUNT; ++k) {
+            const float value = p.*SFX_PARAM_FIELDS[k];
+            const float was = before.*SFX_PARAM_FIELDS[k];
+            const float lower = (SFX_PARAM_SIGNED_MASK >> k) & 1 ? -1.0f : 0.0f;
+            EXPECT_TRUE(value == was || value == (was > 0 ? 1.0f : lower)) << "seed " << seed << " field " << k;
+        }
+    }
+}
+
 // Parameters far out of their range convert into defined integers: stage
 // lengths too long to convert end only at the storage's capacity (10000
 // samples here), and nothing leaves the storage or the sample ranges.

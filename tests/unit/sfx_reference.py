@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Second, independent model of the presets and the synthesiser, from which
-the golden values in sfx_test.cpp were computed: single precision is emulated
+the golden values in sfx_test.cpp and sfx_gen_test.cpp were computed: single precision is emulated
 by rounding every operation's double result to float (exact for one +, -, *
 or /), the maths functions are the C library's own (powf, sinf, pow), and the
 random source is SDL's generator written out (checked against SDL_rand_r).
 
     python3 tests/unit/sfx_reference.py [path of libSDL3.so] > rows.txt
 
-Prints the parameter rows, then the (preset, seed, frames, hash) rows.
+Prints the parameter rows of the presets, those of the three recipes outside
+the preset table, then the (preset, seed, frames, hash) rows.
 """
 import ctypes
 import ctypes.util
@@ -241,6 +242,91 @@ def blip(g):
 PRESETS = [coin, laser, explosion, powerup, hit, jump, blip]
 
 
+def synth(g):
+    freqs = [F(0.27231714), F(0.19255693), F(0.13615778)]
+    arps = [0.0, 0.0, 0.0, 0.0, F(-0.3162), F(0.7454), F(0.7454)]
+    p = defaults()
+    p["wave_type"] = g.r(2)
+    p["start_frequency"] = freqs[g.r(3)]
+    p["attack_time"] = g.f(0.5) if g.r(5) > 3 else 0.0
+    p["sustain_time"] = g.f(1.0)
+    p["sustain_punch"] = g.f(1.0)
+    p["decay_time"] = add(0.1, g.f(0.9))
+    p["change_amount"] = arps[g.r(7)]
+    p["change_speed"] = add(0.4, g.f(0.5))
+    p["square_duty"] = g.f(1.0)
+    p["duty_sweep"] = g.f(1.0) if g.r(3) == 2 else 0.0
+    if g.r(2) == 1:
+        p["lpf_cutoff"] = 1.0
+    else:
+        a = F(g.f(1.0) * F(0.9))
+        p["lpf_cutoff"] = add(0.1, F(a * g.f(1.0)))
+    p["lpf_cutoff_sweep"] = g.n()
+    p["lpf_resonance"] = g.f(1.0)
+    p["hpf_cutoff"] = g.f(1.0) if g.r(4) == 3 else 0.0
+    p["hpf_cutoff_sweep"] = g.f(1.0) if g.r(4) == 3 else 0.0
+    return p
+
+
+def randomize(g, wave):
+    p = defaults()
+    p["wave_type"] = wave
+    p["start_frequency"] = powf(g.n(), 2.0)
+    if g.r(2) != 0:
+        p["start_frequency"] = add(powf(g.n(), 3.0), 0.5)
+    p["min_frequency"] = 0.0
+    p["slide"] = powf(g.n(), 5.0)
+    if p["start_frequency"] > F(0.7) and p["slide"] > F(0.2):
+        p["slide"] = -p["slide"]
+    if F(0.2) > p["start_frequency"] and F(-0.05) > p["slide"]:
+        p["slide"] = -p["slide"]
+    p["delta_slide"] = powf(g.n(), 3.0)
+    p["square_duty"] = g.n()
+    p["duty_sweep"] = powf(g.n(), 3.0)
+    p["vibrato_depth"] = powf(g.n(), 3.0)
+    p["vibrato_speed"] = g.n()
+    p["attack_time"] = powf(g.n(), 3.0)
+    p["sustain_time"] = powf(g.n(), 2.0)
+    p["decay_time"] = g.n()
+    p["sustain_punch"] = powf(g.f(0.8), 2.0)
+    if F(0.2) > add(add(p["attack_time"], p["sustain_time"]), p["decay_time"]):
+        p["sustain_time"] = add(p["sustain_time"], add(0.2, g.f(0.3)))
+        p["decay_time"] = add(p["decay_time"], add(0.2, g.f(0.3)))
+    p["lpf_resonance"] = g.n()
+    p["lpf_cutoff"] = sub(1.0, powf(g.f(1.0), 3.0))
+    p["lpf_cutoff_sweep"] = powf(g.n(), 3.0)
+    if F(0.1) > p["lpf_cutoff"] and F(-0.05) > p["lpf_cutoff_sweep"]:
+        p["lpf_cutoff_sweep"] = -p["lpf_cutoff_sweep"]
+    p["hpf_cutoff"] = powf(g.f(1.0), 5.0)
+    p["hpf_cutoff_sweep"] = powf(g.n(), 5.0)
+    p["phaser_offset"] = powf(g.n(), 3.0)
+    p["phaser_sweep"] = powf(g.n(), 3.0)
+    p["repeat_speed"] = g.n()
+    p["change_speed"] = g.n()
+    p["change_amount"] = g.n()
+    return p
+
+
+SIGNED = {"slide", "delta_slide", "change_amount", "duty_sweep", "phaser_offset", "phaser_sweep",
+          "lpf_cutoff_sweep", "hpf_cutoff_sweep"}
+
+
+def mutate(g, p, rng, mask):
+    p = dict(p)
+    half = F(0.5 * F(rng))
+    pick = g.r(16777215) + 1
+    for k, name in enumerate(FIELDS):
+        if pick & mask & (1 << k):
+            lower = -1.0 if name in SIGNED else 0.0
+            v = sub(add(g.f(rng), p[name]), half)
+            if v > 1.0:
+                v = 1.0
+            elif lower > v:
+                v = lower
+            p[name] = v
+    return p
+
+
 def pink_value(g, st):
     last = st["counter"]
     nxt = last + 1
@@ -470,6 +556,11 @@ def literal(x):
     return text + "f"
 
 
+def print_record(name, p):
+    values = ", ".join(literal(p[k]) for k in FIELDS)
+    print("{\"%s\", {%d, %s}}," % (name, p["wave_type"], values))
+
+
 def main():
     if len(sys.argv) > 1:
         check_rng(sys.argv[1])
@@ -478,6 +569,13 @@ def main():
             p = recipe(Rng(seed))
             values = ", ".join(literal(p[k]) for k in FIELDS)
             print("{%d, %du, {%d, %s}}," % (preset, seed, p["wave_type"], values))
+    g = Rng(42)
+    print_record("sfx_genSynth, seed 42", synth(g))
+    g = Rng(42)
+    print_record("sfx_genRandomize, seed 42, wave 2", randomize(g, 2))
+    g = Rng(42)
+    p = synth(g)
+    print_record("sfx_genSynth then sfx_mutate(0.4, 0x3fffff), seed 42", mutate(g, p, 0.4, 0x3FFFFF))
     for preset, recipe in enumerate(PRESETS):
         for seed in SEEDS:
             g = Rng(seed)
