@@ -1,6 +1,7 @@
 #include "audio/audio.h"
 
 #include <SDL3/SDL.h>
+#include <SDL3_mixer/SDL_mixer.h>
 
 #include "audio/audio_internal.h"
 #include "engine/config.h"

@@ -2,9 +2,11 @@
 // and three volume buses kept in the settings.
 #pragma once
 
-#include <SDL3_mixer/SDL_mixer.h>
-
 #include <cstdint>
+
+// SDL3_mixer's sound data (SDL3_mixer/SDL_mixer.h), named here so that the
+// modules that only pass sounds around need not see the mixer.
+typedef struct MIX_Audio MIX_Audio;
 
 enum audio_bus : int32_t {
     AUDIO_BUS_MASTER = 0,

@@ -1,6 +1,8 @@
 // Test seam of the audio module: its mixer and tracks.
 #pragma once
 
+#include <SDL3_mixer/SDL_mixer.h>
+
 #include "audio/audio.h"
 
 MIX_Mixer* _audio_mixer();

@@ -1,5 +1,13 @@
 #include "kit/colliders.h"
 
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "engine/storage.h"
+#include "engine/string_array.h"
+
 namespace {
 
 constexpr const char* TAG = "COLLIDERS";
@@ -64,6 +72,86 @@ int32_t all_hits(const Set* set, Set* out, Hit hit) {
         if (hit(set->items[i])) array_ops::add(out, set->items[i], TAG);
     }
     return out->count;
+}
+
+constexpr int32_t CSV_MAX_VALUES = 6;
+
+bool csv_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The next field of a line: runs of commas are one separator and commas at
+// either end are ignored, so a field is never empty; empty when none is left.
+std::string_view csv_next_field(std::string_view* rest) {
+    const size_t start = rest->find_first_not_of(',');
+    if (start == std::string_view::npos) {
+        *rest = {};
+        return {};
+    }
+    rest->remove_prefix(start);
+    const std::string_view field = rest->substr(0, rest->find(','));
+    rest->remove_prefix(field.size());
+    return field;
+}
+
+// A field's leading decimal number after white space (a sign, digits, a point,
+// an exponent), anything after it ignored. A field without one reads as 0, and
+// so does a number that is not finite as a float (NaN, an infinity, beyond
+// the float range): such a shape would overlap everything.
+float csv_value(std::string_view field) {
+    size_t i = 0;
+    while (i < field.size() && csv_blank(field[i])) i++;
+    if (i < field.size() && field[i] == '+') {
+        i++;
+        if (i < field.size() && field[i] == '-') return 0.0f;
+    }
+    double value = 0.0;
+    const std::from_chars_result read =
+        std::from_chars(field.data() + i, field.data() + field.size(), value, std::chars_format::general);
+    if (read.ec != std::errc{} || !(std::fabs(value) <= FLT_MAX)) return 0.0f;
+    return static_cast<float>(value);
+}
+
+// One line's shape, by the count of its values; a line with more than six
+// values is dropped whole.
+void csv_add_line(std::string_view line, float scale, colliders_rects* rects, colliders_tris* tris,
+                  colliders_circles* circles, colliders_points* points) {
+    float v[CSV_MAX_VALUES] = {};
+    int32_t count = 0;
+    std::string_view field = csv_next_field(&line);
+    while (!field.empty() && count < CSV_MAX_VALUES) {
+        // A value that overflows once scaled is no more finite than a NaN field.
+        const float scaled = csv_value(field) * scale;
+        v[count++] = std::isfinite(scaled) ? scaled : 0.0f;
+        field = csv_next_field(&line);
+    }
+    if (!field.empty()) return;
+    switch (count) {
+        case 2:
+            if (points) {
+                const SDL_FPoint point = {v[0], v[1]};
+                colliders_points_add(points, &point);
+            }
+            break;
+        case 3:
+            if (circles) {
+                const circle c = {v[0], v[1], v[2]};
+                colliders_circles_add(circles, &c);
+            }
+            break;
+        case 4:
+            if (rects) {
+                const SDL_FRect rect = {v[0], v[1], v[2], v[3]};
+                colliders_rects_add(rects, &rect);
+            }
+            break;
+        case 6:
+            if (tris) {
+                const tri t = {{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}};
+                colliders_tris_add(tris, &t);
+            }
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace
@@ -217,4 +305,29 @@ void colliders_circles_debug_draw(SDL_Renderer* renderer, const colliders_circle
 void colliders_points_debug_draw(SDL_Renderer* renderer, const colliders_points* set) {
     SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
     SDL_RenderPoints(renderer, set->items, set->count);
+}
+
+// Collision CSV
+bool colliders_load_csv(colliders_rects* rects, colliders_tris* tris, colliders_circles* circles,
+                        colliders_points* points, const char* path, float scale) {
+    if (rects) colliders_rects_reset(rects);
+    if (tris) colliders_tris_reset(tris);
+    if (circles) colliders_circles_reset(circles);
+    if (points) colliders_points_reset(points);
+
+    char* text = storage_read_game_file(path);
+    if (!text) return false;
+    string_array* lines = string_array_new(10, 10);
+    if (!lines) {
+        SDL_free(text);
+        return false;
+    }
+    storage_parse_lines(text, lines);
+    SDL_free(text);
+    for (int32_t i = 0; i < lines->count; i++) {
+        csv_add_line(string_array_get(lines, i), scale, rects, tris, circles, points);
+    }
+    string_array_cleanup(lines);
+    SDL_free(lines);
+    return true;
 }

@@ -1,4 +1,5 @@
-// Shapes, the geometric tests between them and four growable collider sets.
+// Shapes, the geometric tests between them, four growable collider sets and
+// the reader of collision layers.
 #pragma once
 
 #include <SDL3/SDL.h>
@@ -78,6 +79,16 @@ int32_t colliders_point_near_points(const SDL_FPoint* point, const colliders_poi
 // The highest (smallest y) and lowest vertex; ties go to the earlier of a, b, c.
 SDL_FPoint colliders_tri_top_point(const tri* triangle);
 SDL_FPoint colliders_tri_bottom_point(const tri* triangle);
+
+// Reads a collision layer from game-file storage into the given sets, each
+// emptied first; any set may be null, and its shapes are then dropped. One
+// shape per line of comma-separated numbers, each multiplied by scale: 2
+// values a point, 3 a circle, 4 a rectangle, 6 a triangle; other counts add
+// nothing. A field without a number, or whose number is not finite, reads as 0.
+// False, with the sets empty, when the file cannot be read (storage reports
+// why) or its line list cannot be made.
+bool colliders_load_csv(colliders_rects* rects, colliders_tris* tris, colliders_circles* circles,
+                        colliders_points* points, const char* path, float scale);
 
 // Outlines of whole sets, in the current drawing space.
 void colliders_rects_debug_draw(SDL_Renderer* renderer, const colliders_rects* set);
