@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "audio/audio.h"
 #include "audio/audio_internal.h"
@@ -144,6 +145,142 @@ TEST_F(AudioDemoVolume, StepsClampAndTheMeterRounds) {
     EXPECT_EQ(audio_demo_meter_filled(0.25f), 3);
     EXPECT_EQ(audio_demo_meter_filled(0.04f), 0);
     EXPECT_TRUE(log.errors().empty());
+}
+
+// The screen inside a started engine (dummy audio driver), its input
+// actions pressed for one fixed step at a time.
+class AudioDemoScreen : public started_engine {
+protected:
+    void SetUp() override {
+        started_engine::SetUp();
+        if (!ready()) return;
+        ASSERT_TRUE(audio_demo_setup());
+        errors_at_setup = log.errors();
+        log.clear();
+    }
+    void TearDown() override {
+        if (started) audio_demo_cleanup();
+        started_engine::TearDown();
+    }
+
+    static void step(SDL_Scancode key = SDL_SCANCODE_UNKNOWN) {
+        if (key != SDL_SCANCODE_UNKNOWN) {
+            SDL_Event event = {};
+            event.type = SDL_EVENT_KEY_DOWN;
+            event.key.scancode = key;
+            event.key.key = SDL_GetKeyFromScancode(key, SDL_KMOD_NONE, false);
+            event.key.down = true;
+            input_handle_event(&event);
+        }
+        input_fixed_step_begin();
+        audio_demo_fixed_update(STEP);
+        input_fixed_step_end();
+    }
+    static void select(int32_t row) {
+        while (_audio_demo_selected() != row) step(SDL_SCANCODE_DOWN);
+    }
+    static int32_t busy_effect_tracks() {
+        int32_t busy = 0;
+        for (int32_t i = 0; i < AUDIO_SFX_TRACKS; i++) busy += MIX_TrackPlaying(_audio_sfx_track(i)) ? 1 : 0;
+        return busy;
+    }
+
+    static constexpr double STEP = 1.0 / 60.0;
+    log_capture log;
+    std::vector<std::string> errors_at_setup;
+};
+
+TEST_F(AudioDemoScreen, SetUpLoadsEveryRowAndStartsTheOggMusic) {
+    if (!ready()) return;
+    EXPECT_EQ(_audio_demo_selected(), 0);
+    EXPECT_EQ(_audio_demo_music_row(), 0);
+    EXPECT_TRUE(audio_demo_music_is(0));
+    EXPECT_FALSE(audio_demo_music_is(1));
+    for (int32_t row = 0; row < AUDIO_DEMO_ROW_COUNT; row++) {
+        const int32_t kind = audio_demo_rows[row].kind;
+        EXPECT_EQ(_audio_demo_sound(row) != nullptr, kind != AUDIO_DEMO_VOLUME) << row;
+        if (kind == AUDIO_DEMO_GENERATED) {
+            EXPECT_EQ(_audio_demo_seed(row), 1u) << row;
+        }
+    }
+    EXPECT_EQ(audio_demo_setup(), true);  // a second set-up changes nothing
+    EXPECT_EQ(_audio_demo_music_row(), 0);
+    EXPECT_TRUE(errors_at_setup.empty());
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(AudioDemoScreen, UpAndDownWrapAroundTheTwentyThreeRows) {
+    if (!ready()) return;
+    step(SDL_SCANCODE_UP);
+    EXPECT_EQ(_audio_demo_selected(), 22);
+    step(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(_audio_demo_selected(), 0);
+    step(SDL_SCANCODE_S);  // the second binding of down
+    EXPECT_EQ(_audio_demo_selected(), 1);
+    step();
+    EXPECT_EQ(_audio_demo_selected(), 1);
+}
+
+TEST_F(AudioDemoScreen, SeedStepsRenderAndPlayButNotBelowZero) {
+    if (!ready()) return;
+    select(5);
+    step(SDL_SCANCODE_LEFT);
+    EXPECT_EQ(_audio_demo_seed(5), 0u);
+    EXPECT_EQ(_audio_demo_flash(5), 0.2);
+    EXPECT_EQ(busy_effect_tracks(), 1);
+    MIX_Audio* at_zero = _audio_demo_sound(5);
+    step();
+    step(SDL_SCANCODE_LEFT);  // at seed 0: nothing
+    EXPECT_EQ(_audio_demo_seed(5), 0u);
+    EXPECT_EQ(_audio_demo_sound(5), at_zero);
+    EXPECT_NEAR(_audio_demo_flash(5), 0.2 - 2 * STEP, 1e-12);
+    step(SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(_audio_demo_seed(5), 1u);
+    EXPECT_EQ(_audio_demo_flash(5), 0.2);
+    EXPECT_NE(_audio_demo_sound(5), nullptr);
+    // The flash runs out after 0.2 s of steps and stays just below 0.
+    for (int i = 0; i < 13; i++) step();
+    EXPECT_LE(_audio_demo_flash(5), 0.0);
+    EXPECT_GT(_audio_demo_flash(5), -STEP);
+    // Other rows' seeds are untouched.
+    EXPECT_EQ(_audio_demo_seed(6), 1u);
+    EXPECT_TRUE(log.errors().empty());
+}
+
+TEST_F(AudioDemoScreen, JumpOnAVolumeRowDoesNothingAndSurplusEffectsStillFlash) {
+    if (!ready()) return;
+    select(2);
+    step(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(_audio_demo_flash(2), 0.0);
+    EXPECT_EQ(busy_effect_tracks(), 0);
+    select(22);  // the fanfare, longer than the twenty steps below
+    for (int i = 0; i < 20; i++) {
+        step(SDL_SCANCODE_SPACE);
+        EXPECT_EQ(_audio_demo_flash(22), 0.2) << i;
+    }
+    EXPECT_EQ(busy_effect_tracks(), AUDIO_SFX_TRACKS);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(AudioDemoScreen, JumpTogglesOrSwitchesTheMusic) {
+    if (!ready()) return;
+    step(SDL_SCANCODE_SPACE);  // row 0 plays: stop with a fade
+    EXPECT_EQ(_audio_demo_music_row(), -1);
+    EXPECT_FALSE(audio_demo_music_is(0));
+    EXPECT_TRUE(audio_music_playing()) << "the fade-out ended the music at once";
+    step(SDL_SCANCODE_SPACE);  // and again from the start
+    EXPECT_TRUE(audio_demo_music_is(0));
+    step(SDL_SCANCODE_DOWN);
+    step(SDL_SCANCODE_SPACE);  // the MP3 cuts the OGG
+    EXPECT_EQ(_audio_demo_music_row(), 1);
+    EXPECT_TRUE(audio_demo_music_is(1));
+    EXPECT_FALSE(audio_demo_music_is(0));
+    // Leaving the screen fades the music out.
+    audio_demo_cleanup();
+    EXPECT_TRUE(audio_music_playing());
+    const Uint64 end = SDL_GetTicks() + 5000;
+    while (audio_music_playing() && SDL_GetTicks() < end) SDL_Delay(5);
+    EXPECT_FALSE(audio_music_playing());
 }
 
 }  // namespace
