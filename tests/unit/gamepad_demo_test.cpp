@@ -228,6 +228,9 @@ constexpr int LEFT_STICK_Y = 84 + 196;
 class GamepadDemoScreen : public started_engine {
 protected:
     void SetUp() override {
+        // Other tests' windows take the focus on a shared display; SDL drops
+        // the pad's presses while no window of this process has it.
+        SDL_SetHintWithPriority(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1", SDL_HINT_OVERRIDE);
         started_engine::SetUp();
         if (!ready()) return;
         if (gamepad_connected()) GTEST_SKIP() << "a real controller is connected";
@@ -238,6 +241,7 @@ protected:
     void TearDown() override {
         if (started) gamepad_demo_cleanup();
         started_engine::TearDown();
+        SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
     }
 
     // One frame's polling (joystick changes and pushed events) and the tick.
