@@ -3,7 +3,6 @@
 // started engine with SDL's virtual joysticks, checked by the pixels it drew.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -358,14 +357,16 @@ TEST_F(GamepadDemoScreen, RumbleIsConfirmedOnlyWhenTheRequestWentThrough) {
     expect_footer(shot, false);
 }
 
+// The pad's name, outside text, is shown as it stands, never as a format.
 TEST_F(GamepadDemoScreen, PadWithoutRumbleShowsNoConfirmation) {
-    virtual_pad pad("Quiet Pad");
+    virtual_pad pad("%s%n Pad");
     frame();
     ASSERT_TRUE(gamepad_connected());
     key_down(SDLK_R);
     frame();
     EXPECT_EQ(_gamepad_demo_rumble_timer(), 0.0);
     const frame_pixels shot(engine_renderer());
+    expect_text(shot, 16, 54, "CONNECTED   %s%n Pad   [standard]", ACTIVE);
     expect_footer(shot, false);
 }
 
