@@ -10,6 +10,8 @@
 #include "input/input.h"
 #include "profiler/profiler.h"
 #include "screens/audio_demo.h"
+#include "screens/gamepad_demo.h"
+#include "screens/input_demo.h"
 #include "screens/main_menu.h"
 #include "screens/text_demo.h"
 #include "screens/texture_demo.h"
@@ -25,9 +27,10 @@ const screen screens[ENGINE_STATE_COUNT] = {
     {},  // 6 tilemap demonstration
     {},  // 7 sprite animation demonstration
     {},  // 8 platformer demonstration
-    {},  // 9 gamepad demonstration
+    {gamepad_demo_setup, nullptr, gamepad_demo_tick, gamepad_demo_cleanup, 0, 0},  // 9 gamepad demonstration
     {},  // 10 logical resolution demonstration
-    {},  // 11 input actions demonstration
+    {input_demo_setup, input_demo_fixed_update, input_demo_tick, input_demo_cleanup, 0,
+     0},  // 11 input actions demonstration
     {audio_demo_setup, audio_demo_fixed_update, audio_demo_tick, audio_demo_cleanup, 0,
      0},  // 12 audio demonstration
     {},  // 13 physics demonstration

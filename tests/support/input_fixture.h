@@ -13,7 +13,8 @@
 #include "input/gamepad.h"
 #include "input/input.h"
 
-// A gamepad-typed virtual joystick with every button and axis.
+// A gamepad-typed virtual joystick with every button and axis, or with the
+// ones of the masks (bits by SDL_GamepadButton and SDL_GamepadAxis).
 class virtual_pad {
 public:
     struct rumble_record {
@@ -23,12 +24,15 @@ public:
         bool accept = true;
     };
 
-    explicit virtual_pad(const char* name, rumble_record* rumble = nullptr) {
+    explicit virtual_pad(const char* name, rumble_record* rumble = nullptr, Uint32 button_mask = 0,
+                         Uint32 axis_mask = 0) {
         SDL_VirtualJoystickDesc desc;
         SDL_INIT_INTERFACE(&desc);
         desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
         desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
         desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
+        desc.button_mask = button_mask;
+        desc.axis_mask = axis_mask;
         desc.name = name;
         if (rumble) {
             desc.userdata = rumble;
@@ -54,6 +58,8 @@ public:
         joystick = nullptr;
         id = 0;
     }
+    // Both address the joystick's own buttons and axes, which are the
+    // gamepad's only on a pad made without masks.
     // SDL maps a virtual trigger's full range -32768 to 32767 onto the
     // gamepad's 0 to 32767, so trigger values here are virtual ones.
     void set_axis(SDL_GamepadAxis axis, Sint16 value) {
