@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+// SDL3_mixer's sound data (SDL3_mixer/SDL_mixer.h), named here so that the
+// modules that only pass sounds around need not see the mixer.
 typedef struct MIX_Audio MIX_Audio;
 
 enum audio_bus : int32_t {
@@ -12,6 +14,8 @@ enum audio_bus : int32_t {
     AUDIO_BUS_SFX = 2,
     AUDIO_BUS_COUNT = 3
 };
+
+inline constexpr int32_t AUDIO_SFX_TRACKS = 16;
 
 // Life cycle (the engine's start and stop)
 bool audio_setup();
@@ -28,8 +32,12 @@ MIX_Audio* audio_load(const char* path, bool predecode);
 MIX_Audio* audio_load_samples(const float* samples, int32_t frames, int32_t channels, int32_t rate);
 void audio_free(MIX_Audio** slot);
 
-// Playback
+// Playback. An effect takes the first idle effect track; false, without a
+// report, when all are busy or the track refuses it.
 bool audio_play_sfx(MIX_Audio* sound);
+// The music loops for ever from its start, fading in; whatever music played
+// stops at once.
 bool audio_play_music(MIX_Audio* sound, int32_t fade_in_ms);
+// Fades the music out and stops it; nothing when it is not playing.
 void audio_stop_music(int32_t fade_out_ms);
 bool audio_music_playing();

@@ -9,6 +9,7 @@
 #include "engine/transition.h"
 #include "input/input.h"
 #include "profiler/profiler.h"
+#include "screens/audio_demo.h"
 #include "screens/gamepad_demo.h"
 #include "screens/input_demo.h"
 #include "screens/main_menu.h"
@@ -30,7 +31,8 @@ const screen screens[ENGINE_STATE_COUNT] = {
     {},  // 10 logical resolution demonstration
     {input_demo_setup, input_demo_fixed_update, input_demo_tick, input_demo_cleanup, 0,
      0},  // 11 input actions demonstration
-    {},  // 12 audio demonstration
+    {audio_demo_setup, audio_demo_fixed_update, audio_demo_tick, audio_demo_cleanup, 0,
+     0},  // 12 audio demonstration
     {},  // 13 physics demonstration
 };
 

@@ -1,0 +1,180 @@
+// The audio screen in the real program on SDL's dummy audio driver: the
+// driver line, the music rows after set-up and after jump, and a missing
+// sound file failing the set-up. Texts are checked glyph by glyph against
+// SDL's own debug font drawn here.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/keyed_run.h"
+#include "support/program.h"
+
+namespace {
+
+constexpr SDL_Color COLOR_IDLE = {42, 49, 60, 255};
+constexpr SDL_Color COLOR_ACTIVE = {120, 216, 254, 255};
+constexpr SDL_Color COLOR_TEXT_DIM = {112, 124, 136, 255};
+
+// Where the music rows' state word sits: the value column at x 16 + 112,
+// the file name padded to 15 characters and a blank before the word.
+constexpr int STATE_X = 16 + 112 + 16 * 8;
+constexpr int OGG_ROW_Y = 90;
+constexpr int MP3_ROW_Y = 102;
+
+const std::vector<std::string> SCREEN_ARGS = {"--screen", "audio-demo", "--window-size", "1280x720",
+                                              "--ui-scale", "1", "--no-config-save"};
+
+// Which pixels of an 8 x 8 debug-text line SDL's font inks, row by row.
+std::vector<bool> glyph_mask(const std::string& text) {
+    const int w = static_cast<int>(text.size()) * 8;
+    std::vector<bool> mask(static_cast<size_t>(w * 8), false);
+    SDL_Surface* target = SDL_CreateSurface(w, 8, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+    if (!renderer) {
+        ADD_FAILURE() << SDL_GetError();
+        SDL_DestroySurface(target);
+        return mask;
+    }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+    SDL_RenderDebugText(renderer, 0.0f, 0.0f, text.c_str());
+    SDL_Surface* drawn = SDL_RenderReadPixels(renderer, nullptr);
+    for (int y = 0; drawn && y < 8; y++) {
+        for (int x = 0; x < w; x++) {
+            Uint8 r = 0, g = 0, b = 0, a = 0;
+            SDL_ReadSurfacePixel(drawn, x, y, &r, &g, &b, &a);
+            mask[static_cast<size_t>(y * w + x)] = r > 128;
+        }
+    }
+    SDL_DestroySurface(drawn);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroySurface(target);
+    return mask;
+}
+
+// Whether the capture shows the text at (x, y) in the colour: exactly the
+// font's inked pixels in that colour, none of the others.
+::testing::AssertionResult shows_text(const image& shot, int x, int y, const std::string& text, SDL_Color colour) {
+    const std::vector<bool> mask = glyph_mask(text);
+    const int w = static_cast<int>(text.size()) * 8;
+    int inked = 0;
+    for (int dy = 0; dy < 8; dy++) {
+        for (int dx = 0; dx < w; dx++) {
+            const bool ink = mask[static_cast<size_t>(dy * w + dx)];
+            inked += ink;
+            if (ink != same_colour(shot.at(x + dx, y + dy), colour)) {
+                return ::testing::AssertionFailure() << "\"" << text << "\" differs at " << x + dx << "," << y + dy;
+            }
+        }
+    }
+    if (inked == 0) return ::testing::AssertionFailure() << "no ink in the reference for \"" << text << "\"";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(AudioDemoProgram, SetUpShowsTheDummyDriverAndTheOggMusicPlaying) {
+    program_dir dir;
+    std::vector<std::string> args = SCREEN_ARGS;
+    args.insert(args.end(), {"--capture-at", "20", "--quit-at", "20"});
+    const program_result run = run_program(dir, with_args(args));
+    ASSERT_FALSE(run.timed_out);
+    ASSERT_EQ(run.exit_code, 0) << run.log;
+    const auto lines = split_lines(run.log);
+    bool mixer_line = false;
+    for (const std::string& line : lines) mixer_line |= line.rfind("[AUDIO] Mixer open on dummy: ", 0) == 0;
+    EXPECT_TRUE(mixer_line) << run.log;
+    EXPECT_EQ(run.log.find("ERROR"), std::string::npos) << run.log;
+
+    const auto files = dir.list("captures");
+    ASSERT_EQ(files.size(), 1u) << run.log;
+    const image shot(files[0]);
+    ASSERT_TRUE(shot.ok());
+    EXPECT_TRUE(shows_text(shot, 16, 54, "DRIVER dummy", COLOR_TEXT_DIM));
+    EXPECT_TRUE(shows_text(shot, 16 + 112, OGG_ROW_Y, "FluffyTail.ogg", COLOR_ACTIVE));
+    EXPECT_TRUE(shows_text(shot, STATE_X, OGG_ROW_Y, "playing", COLOR_ACTIVE));
+    EXPECT_TRUE(shows_text(shot, 16 + 112, MP3_ROW_Y, "FluffyTail.mp3", COLOR_TEXT_DIM));
+    EXPECT_TRUE(shows_text(shot, STATE_X, MP3_ROW_Y, "stopped", COLOR_TEXT_DIM));
+    // Row 0 is selected: the bar from x 12 over half the view less 16, and the marker.
+    EXPECT_TRUE(shows_text(shot, 16, OGG_ROW_Y, ">", COLOR_ACTIVE));
+    EXPECT_TRUE(same_colour(shot.at(12, 88), COLOR_IDLE));
+    EXPECT_TRUE(same_colour(shot.at(12 + 624 - 1, 99), COLOR_IDLE));
+    EXPECT_FALSE(same_colour(shot.at(12 + 624, 99), COLOR_IDLE));
+    EXPECT_FALSE(same_colour(shot.at(12, 100), COLOR_IDLE));
+}
+
+// Through SDL's disk driver, which writes what the device plays to a file:
+// the music is heard, unless the master volume in the settings is 0.
+TEST(AudioDemoProgram, MusicReachesTheDeviceUnlessTheMasterVolumeIsZero) {
+    for (const char* master : {"0.8", "0.0"}) {
+        program_dir dir;
+        dir.write_file("config/halvorn-engine.ini", std::string("[audio]\nmaster_volume = ") + master + "\n");
+        std::vector<std::string> args = SCREEN_ARGS;
+        args.insert(args.end(), {"--quit-at", "120"});
+        program_options options = with_args(args);
+        options.env.push_back({"SDL_AUDIO_DRIVER", "disk"});
+        options.env.push_back({"SDL_AUDIO_DISK_OUTPUT_FILE", dir.file("played.raw").string()});
+        const program_result run = run_program(dir, options);
+        ASSERT_FALSE(run.timed_out);
+        ASSERT_EQ(run.exit_code, 0) << run.log;
+        EXPECT_NE(run.log.find("[AUDIO] Mixer open on disk: "), std::string::npos) << run.log;
+        const std::string played = dir.read_file("played.raw");
+        ASSERT_GT(played.size(), 1000u) << master;
+        size_t sounding = 0;
+        for (char byte : played) sounding += byte != 0 ? 1 : 0;
+        if (std::string(master) == "0.0") {
+            EXPECT_EQ(sounding, 0u);
+        } else {
+            EXPECT_GT(sounding, played.size() / 10) << "of " << played.size() << " bytes";
+        }
+    }
+}
+
+TEST(AudioDemoProgram, JumpOnThePlayingMusicShowsItStoppedAtOnce) {
+    keyed_run session;
+    std::vector<std::string> args = SCREEN_ARGS;
+    args.insert(args.end(), {"--quit-at", "100000"});
+    session.start(args, 12);
+    ASSERT_TRUE(session.display.keys({"space"}));
+    SDL_Delay(300);  // some fixed steps, one of which takes the press
+    ASSERT_TRUE(session.display.keys({"F12"}));
+    const std::filesystem::path capture = wait_for_new_file(session.dir, "captures", 0);
+    ASSERT_FALSE(capture.empty());
+    ASSERT_TRUE(session.display.keys({"ctrl+q"}));
+    const program_result& run = session.finish();
+    const image shot(capture);
+    ASSERT_TRUE(shot.ok()) << run.log;
+    EXPECT_TRUE(shows_text(shot, STATE_X, OGG_ROW_Y, "stopped", COLOR_TEXT_DIM));
+    EXPECT_TRUE(shows_text(shot, STATE_X, MP3_ROW_Y, "stopped", COLOR_TEXT_DIM));
+}
+
+// Opened from the menu (Up three times from its first item), so that the
+// failing set-up is a screen switch, which ends the run with code 1.
+TEST(AudioDemoProgram, MissingSoundFileFailsTheSetUpNamingIt) {
+    for (const char* missing : {"audio/music/FluffyTail.mp3", "audio/sfx/interface/click_001.ogg",
+                                "audio/sfx/retro/sfx_sounds_fanfare1.wav"}) {
+        keyed_run session;
+        namespace fs = std::filesystem;
+        const program_dir& dir = session.dir;
+        fs::remove(dir.file("assets"));
+        fs::copy(HALVORN_ASSETS_PATH, dir.file("assets"), fs::copy_options::recursive);
+        fs::remove(dir.file(std::string("assets/") + missing));
+
+        session.start({"--no-config-save"}, 3);
+        ASSERT_TRUE(session.display.keys({"Up", "Up", "Up", "Return"}));
+        const program_result& run = session.program->finish();
+        ASSERT_FALSE(run.timed_out) << missing;
+        EXPECT_EQ(run.exit_code, 1) << missing << "\n" << run.output;
+        const auto lines = split_lines(run.log);
+        const std::string report = std::string("ERROR: [AUDIO] Unable to load assets/") + missing + ", error: ";
+        int reports = 0;
+        for (const std::string& line : lines) reports += line.rfind(report, 0) == 0 ? 1 : 0;
+        EXPECT_EQ(reports, 1) << run.log;
+        EXPECT_GE(find_line(lines, "[ENGINE] DEBUG: GAME STATE: 3 -> 12"), 0) << run.log;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "[ENGINE] SDL3 shutdown");
+    }
+}
+
+}  // namespace
