@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -21,6 +22,8 @@ public:
 
     bool ok() const { return !name_.empty(); }
     const std::string& name() const { return name_; }  // ":N"
+    // The program's window id, once focus_window found it.
+    const std::string& window() const { return window_; }
 
     // Runs xdotool against this display; true when it exits with 0 in time.
     bool xdotool(const std::vector<std::string>& args, std::string* output = nullptr,
@@ -48,9 +51,12 @@ public:
     running_program& operator=(const running_program&) = delete;
     // Waits for the program to end.
     const program_result& finish();
+    // True once the program has ended and its result is there.
+    bool done() const { return done_; }
 
 private:
-    program_result result_;  // before the thread, which writes it
+    program_result result_;  // before the thread, which writes them
+    std::atomic<bool> done_{false};
     std::thread thread_;
 };
 
