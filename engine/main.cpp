@@ -10,6 +10,7 @@
 #include "input/input.h"
 #include "profiler/profiler.h"
 #include "screens/main_menu.h"
+#include "screens/physics_demo.h"
 #include "screens/text_demo.h"
 #include "screens/texture_demo.h"
 
@@ -28,7 +29,8 @@ const screen screens[ENGINE_STATE_COUNT] = {
     {},  // 10 logical resolution demonstration
     {},  // 11 input actions demonstration
     {},  // 12 audio demonstration
-    {},  // 13 physics demonstration
+    {physics_demo_setup, physics_demo_fixed_update, physics_demo_tick, physics_demo_cleanup, 0,
+     0},  // 13 physics demonstration
 };
 
 const screen_name screen_names[SCREEN_NAME_COUNT] = {
