@@ -13,6 +13,7 @@
 #include "screens/gamepad_demo.h"
 #include "screens/input_demo.h"
 #include "screens/main_menu.h"
+#include "screens/physics_demo.h"
 #include "screens/text_demo.h"
 #include "screens/texture_demo.h"
 
@@ -33,7 +34,8 @@ const screen screens[ENGINE_STATE_COUNT] = {
      0},  // 11 input actions demonstration
     {audio_demo_setup, audio_demo_fixed_update, audio_demo_tick, audio_demo_cleanup, 0,
      0},  // 12 audio demonstration
-    {},  // 13 physics demonstration
+    {physics_demo_setup, physics_demo_fixed_update, physics_demo_tick, physics_demo_cleanup, 0,
+     0},  // 13 physics demonstration
 };
 
 const screen_name screen_names[SCREEN_NAME_COUNT] = {
