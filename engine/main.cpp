@@ -9,9 +9,11 @@
 #include "engine/transition.h"
 #include "input/input.h"
 #include "profiler/profiler.h"
+#include "screens/logical_demo.h"
 #include "screens/main_menu.h"
 #include "screens/text_demo.h"
 #include "screens/texture_demo.h"
+#include "screens/tilemap_demo.h"
 
 const screen screens[ENGINE_STATE_COUNT] = {
     {},  // 0 none
@@ -21,11 +23,13 @@ const screen screens[ENGINE_STATE_COUNT] = {
     {text_demo_setup, nullptr, text_demo_tick, text_demo_cleanup, 0, 0},  // 4 text demonstration
     {texture_demo_setup, texture_demo_fixed_update, texture_demo_tick, texture_demo_cleanup, 0,
      0},  // 5 texture demonstration
-    {},  // 6 tilemap demonstration
+    {tilemap_demo_setup, tilemap_demo_fixed_update, tilemap_demo_tick, tilemap_demo_cleanup, 0,
+     0},  // 6 tilemap demonstration
     {},  // 7 sprite animation demonstration
     {},  // 8 platformer demonstration
     {},  // 9 gamepad demonstration
-    {},  // 10 logical resolution demonstration
+    {logical_demo_setup, logical_demo_fixed_update, logical_demo_tick, logical_demo_cleanup,
+     LOGICAL_DEMO_WIDTH, LOGICAL_DEMO_HEIGHT},  // 10 logical resolution demonstration
     {},  // 11 input actions demonstration
     {},  // 12 audio demonstration
     {},  // 13 physics demonstration
