@@ -10,6 +10,7 @@
 #include "input/input.h"
 #include "profiler/profiler.h"
 #include "screens/main_menu.h"
+#include "screens/sprite_demo.h"
 #include "screens/text_demo.h"
 #include "screens/texture_demo.h"
 
@@ -22,7 +23,8 @@ const screen screens[ENGINE_STATE_COUNT] = {
     {texture_demo_setup, texture_demo_fixed_update, texture_demo_tick, texture_demo_cleanup, 0,
      0},  // 5 texture demonstration
     {},  // 6 tilemap demonstration
-    {},  // 7 sprite animation demonstration
+    {sprite_demo_setup, sprite_demo_fixed_update, sprite_demo_tick, sprite_demo_cleanup, 0,
+     0},  // 7 sprite animation demonstration
     {},  // 8 platformer demonstration
     {},  // 9 gamepad demonstration
     {},  // 10 logical resolution demonstration
