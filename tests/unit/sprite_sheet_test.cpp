@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <SDL3_image/SDL_image.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -68,8 +70,10 @@ struct allocation_count {
 class SpriteSheet : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("halvorn-sheet-" + std::to_string(SDL_GetTicksNS()));
-        fs::create_directories(dir);
+        // Tests run in parallel processes: each gets a folder of its own.
+        std::string pattern = (fs::temp_directory_path() / "halvorn-sheet-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
         good_path = (dir / "sheet.png").string();
         short_path = (dir / "short.png").string();
         ASSERT_NO_FATAL_FAILURE(write_sheet(good_path, 32, 16));

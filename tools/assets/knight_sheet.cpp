@@ -341,7 +341,7 @@ void draw_effects(canvas& c, const pose& p, const pose* previous, float ground) 
     }
     c.t = {};
     const float t = p.fx_t;
-    switch (static_cast<int>(p.fx)) {
+    switch (p.fx) {
         case FX_BLADE_FIRE: {
             // Fire gathers along the raised blade.
             const vec d = dir(p.sword + p.lean);
