@@ -465,8 +465,12 @@ bool engine_apply_space(bool ui) {
              SDL_SetRenderScale(engine->renderer, 1.0f, 1.0f);
     } else {
         const float scale = static_cast<float>(engine->ui_scale);
+        // SDL 3.2 keeps the letterboxed viewport of a logical presentation
+        // after it is switched off; resetting the viewport gives back the
+        // whole window.
         ok = SDL_SetRenderLogicalPresentation(engine->renderer, 0, 0,
                                               SDL_LOGICAL_PRESENTATION_DISABLED) &&
+             SDL_SetRenderViewport(engine->renderer, nullptr) &&
              SDL_SetRenderScale(engine->renderer, scale, scale);
     }
     if (!ok) {

@@ -12,9 +12,13 @@
 #include "screens/audio_demo.h"
 #include "screens/gamepad_demo.h"
 #include "screens/input_demo.h"
+#include "screens/logical_demo.h"
 #include "screens/main_menu.h"
+#include "screens/physics_demo.h"
+#include "screens/sprite_demo.h"
 #include "screens/text_demo.h"
 #include "screens/texture_demo.h"
+#include "screens/tilemap_demo.h"
 
 const screen screens[ENGINE_STATE_COUNT] = {
     {},  // 0 none
@@ -24,16 +28,20 @@ const screen screens[ENGINE_STATE_COUNT] = {
     {text_demo_setup, nullptr, text_demo_tick, text_demo_cleanup, 0, 0},  // 4 text demonstration
     {texture_demo_setup, texture_demo_fixed_update, texture_demo_tick, texture_demo_cleanup, 0,
      0},  // 5 texture demonstration
-    {},  // 6 tilemap demonstration
-    {},  // 7 sprite animation demonstration
+    {tilemap_demo_setup, tilemap_demo_fixed_update, tilemap_demo_tick, tilemap_demo_cleanup, 0,
+     0},  // 6 tilemap demonstration
+    {sprite_demo_setup, sprite_demo_fixed_update, sprite_demo_tick, sprite_demo_cleanup, 0,
+     0},  // 7 sprite animation demonstration
     {},  // 8 platformer demonstration
     {gamepad_demo_setup, nullptr, gamepad_demo_tick, gamepad_demo_cleanup, 0, 0},  // 9 gamepad demonstration
-    {},  // 10 logical resolution demonstration
+    {logical_demo_setup, logical_demo_fixed_update, logical_demo_tick, logical_demo_cleanup,
+     LOGICAL_DEMO_WIDTH, LOGICAL_DEMO_HEIGHT},  // 10 logical resolution demonstration
     {input_demo_setup, input_demo_fixed_update, input_demo_tick, input_demo_cleanup, 0,
      0},  // 11 input actions demonstration
     {audio_demo_setup, audio_demo_fixed_update, audio_demo_tick, audio_demo_cleanup, 0,
      0},  // 12 audio demonstration
-    {},  // 13 physics demonstration
+    {physics_demo_setup, physics_demo_fixed_update, physics_demo_tick, physics_demo_cleanup, 0,
+     0},  // 13 physics demonstration
 };
 
 const screen_name screen_names[SCREEN_NAME_COUNT] = {

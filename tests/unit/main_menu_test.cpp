@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/main.h"
 #include "engine/transition.h"
+#include "tests/support/key_event.h"
 #include "tests/support/started_engine.h"
 
 namespace {
@@ -53,15 +54,7 @@ protected:
         event.gbutton.down = true;
         deliver(event);
     }
-    static void key(SDL_Keycode code, SDL_Scancode scancode) {
-        SDL_Event event{};
-        event.type = SDL_EVENT_KEY_DOWN;
-        event.key.key = code;
-        event.key.scancode = scancode;
-        event.key.down = true;
-        event.key.windowID = SDL_GetWindowID(engine_window());
-        deliver(event);
-    }
+    static void key(SDL_Keycode code, SDL_Scancode scancode) { deliver_key_down(code, scancode); }
     static void mouse_motion(float x, float y) {
         SDL_Event event{};
         event.type = SDL_EVENT_MOUSE_MOTION;

@@ -1,0 +1,349 @@
+// The 3.2 calls mapped onto Box2D 2.4.1. Worlds live in a fixed table of
+// slots and their bodies, shapes and joints in growable tables of slots; an id
+// is a slot number plus the generation the slot had when the object was made.
+//
+// Where the two versions behave differently the 3.2 behaviour is kept:
+// - a step runs its sub-steps as 2.4.1 steps with forces cleared once at the end;
+// - 2.4.1 polygons carry a skin of b2_polygonRadius around their vertices, so
+//   polygons are built that much smaller and denser, to touch and weigh as
+//   3.2's sharp polygons do;
+// - friction, restitution, density and filter always come from the definition.
+#define HALVORN_BOX2D_ADAPTER_SOURCE
+#include "platform/box2d/box2d.h"
+
+// 2.4.1's own header, by its full path: the one above takes its include name.
+#include HALVORN_BOX2D_V2_HEADER
+
+#include <cstdlib>
+#include <new>
+
+namespace v3 = box2d_v3;
+
+namespace {
+
+constexpr int WORLD_SLOTS = 128;
+// 2.4.1 solver iterations of each sub-step.
+constexpr int VELOCITY_ITERATIONS = 8;
+constexpr int POSITION_ITERATIONS = 3;
+
+// One table of objects named by ids. Free slots are chained through next_free.
+struct slot {
+    void* object;
+    int32_t next_free;
+    uint16_t generation;
+};
+
+struct slot_table {
+    slot* slots;
+    int32_t capacity;
+    int32_t used;  // slots ever handed out
+    int32_t free_head;
+};
+
+struct world_slot {
+    b2World* world;
+    uint16_t generation;
+    // Counts on across the slot's worlds, so that ids of a destroyed world's
+    // objects never name objects of a later world in the same slot.
+    uint16_t object_generation;
+    slot_table bodies;
+    slot_table shapes;
+    slot_table joints;
+};
+
+world_slot worlds[WORLD_SLOTS];
+
+uint16_t next_generation(uint16_t* counter) {
+    if (++*counter == 0) ++*counter;
+    return *counter;
+}
+
+void table_init(slot_table* table) { *table = {nullptr, 0, 0, -1}; }
+
+void table_free(slot_table* table) {
+    std::free(table->slots);
+    table_init(table);
+}
+
+// The index of a fresh slot holding object, or -1 out of memory.
+int32_t table_take(slot_table* table, void* object, uint16_t generation) {
+    int32_t index = table->free_head;
+    if (index >= 0) {
+        table->free_head = table->slots[index].next_free;
+    } else {
+        if (table->used == table->capacity) {
+            const int32_t capacity = table->capacity < 16 ? 16 : table->capacity * 2;
+            void* grown = std::realloc(table->slots, static_cast<size_t>(capacity) * sizeof(slot));
+            if (!grown) return -1;
+            table->slots = static_cast<slot*>(grown);
+            table->capacity = capacity;
+        }
+        index = table->used++;
+    }
+    table->slots[index] = {object, -1, generation};
+    return index;
+}
+
+void table_release(slot_table* table, int32_t index) {
+    table->slots[index].object = nullptr;
+    table->slots[index].next_free = table->free_head;
+    table->free_head = index;
+}
+
+void* table_find(const slot_table* table, int32_t index1, uint16_t generation) {
+    const int32_t index = index1 - 1;
+    if (index < 0 || index >= table->used) return nullptr;
+    const slot& s = table->slots[index];
+    return s.generation == generation ? s.object : nullptr;
+}
+
+world_slot* find_world(v3::b2WorldId id) {
+    const int index = id.index1 - 1;
+    if (index < 0 || index >= WORLD_SLOTS) return nullptr;
+    world_slot* w = &worlds[index];
+    return w->world && w->generation == id.generation ? w : nullptr;
+}
+
+b2Body* find_body(v3::b2BodyId id) {
+    if (id.world0 >= WORLD_SLOTS) return nullptr;
+    world_slot* w = &worlds[id.world0];
+    if (!w->world) return nullptr;
+    return static_cast<b2Body*>(table_find(&w->bodies, id.index1, id.generation));
+}
+
+b2Vec2 to_v2(v3::b2Vec2 v) { return b2Vec2(v.x, v.y); }
+v3::b2Vec2 to_v3(const b2Vec2& v) { return {v.x, v.y}; }
+
+float angle_of(v3::b2Rot q) { return std::atan2(q.s, q.c); }
+
+// Shape definition fields common to every shape; density is set by the caller.
+b2FixtureDef fixture_def(const v3::b2ShapeDef* def, const b2Shape* shape) {
+    b2FixtureDef fixture;
+    fixture.shape = shape;
+    fixture.friction = def->material.friction;
+    fixture.restitution = def->material.restitution;
+    fixture.density = def->density;
+    fixture.filter.categoryBits = static_cast<uint16>(def->filter.categoryBits);
+    fixture.filter.maskBits = static_cast<uint16>(def->filter.maskBits);
+    int group = def->filter.groupIndex;
+    group = group < INT16_MIN ? INT16_MIN : (group > INT16_MAX ? INT16_MAX : group);
+    fixture.filter.groupIndex = static_cast<int16>(group);
+    return fixture;
+}
+
+float polygon_area(const b2Vec2* v, int count) {
+    float twice = 0.0f;
+    for (int i = 0; i < count; i++) {
+        const b2Vec2& a = v[i];
+        const b2Vec2& b = v[(i + 1) % count];
+        twice += a.x * b.y - a.y * b.x;
+    }
+    return 0.5f * twice;
+}
+
+v3::b2ShapeId attach(v3::b2BodyId body_id, b2Body* body, const b2FixtureDef* def) {
+    world_slot* w = &worlds[body_id.world0];
+    const uint16_t generation = next_generation(&w->object_generation);
+    const int32_t index = table_take(&w->shapes, nullptr, generation);
+    if (index < 0) return {};
+    b2Fixture* fixture = body->CreateFixture(def);
+    w->shapes.slots[index].object = fixture;
+    fixture->GetUserData().pointer = static_cast<uintptr_t>(index) + 1;
+    return {index + 1, body_id.world0, generation};
+}
+
+}  // namespace
+
+namespace box2d_v3 {
+
+b2WorldDef b2DefaultWorldDef() { return {{0.0f, -10.0f}}; }
+
+b2WorldId b2CreateWorld(const b2WorldDef* def) {
+    for (int i = 0; i < WORLD_SLOTS; i++) {
+        world_slot* w = &worlds[i];
+        if (w->world) continue;
+        w->world = new (std::nothrow) ::b2World(to_v2(def->gravity));
+        if (!w->world) return {};
+        w->world->SetAutoClearForces(false);
+        table_init(&w->bodies);
+        table_init(&w->shapes);
+        table_init(&w->joints);
+        return {static_cast<uint16_t>(i + 1), next_generation(&w->generation)};
+    }
+    return {};
+}
+
+void b2DestroyWorld(b2WorldId world_id) {
+    world_slot* w = find_world(world_id);
+    if (!w) return;
+    delete w->world;
+    w->world = nullptr;
+    table_free(&w->bodies);
+    table_free(&w->shapes);
+    table_free(&w->joints);
+}
+
+bool b2World_IsValid(b2WorldId id) { return find_world(id) != nullptr; }
+
+void b2World_Step(b2WorldId world_id, float time_step, int sub_step_count) {
+    world_slot* w = find_world(world_id);
+    if (!w || time_step == 0.0f) return;
+    const int steps = sub_step_count < 1 ? 1 : sub_step_count;
+    const float h = time_step / static_cast<float>(steps);
+    for (int i = 0; i < steps; i++) w->world->Step(h, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+    w->world->ClearForces();
+}
+
+b2BodyDef b2DefaultBodyDef() { return {b2_staticBody, {0.0f, 0.0f}, b2Rot_identity, {0.0f, 0.0f}}; }
+
+b2BodyId b2CreateBody(b2WorldId world_id, const b2BodyDef* def) {
+    world_slot* w = find_world(world_id);
+    if (!w) return {};
+    const uint16_t generation = next_generation(&w->object_generation);
+    const int32_t index = table_take(&w->bodies, nullptr, generation);
+    if (index < 0) return {};
+    ::b2BodyDef body_def;
+    body_def.type = static_cast<::b2BodyType>(def->type);
+    body_def.position = to_v2(def->position);
+    body_def.angle = angle_of(def->rotation);
+    body_def.linearVelocity = to_v2(def->linearVelocity);
+    b2Body* body = w->world->CreateBody(&body_def);
+    w->bodies.slots[index].object = body;
+    body->GetUserData().pointer = static_cast<uintptr_t>(index) + 1;
+    return {index + 1, static_cast<uint16_t>(world_id.index1 - 1), generation};
+}
+
+void b2DestroyBody(b2BodyId body_id) {
+    b2Body* body = find_body(body_id);
+    if (!body) return;
+    world_slot* w = &worlds[body_id.world0];
+    // 2.4.1 takes the body's shapes and joints with it: their ids go too.
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+        table_release(&w->shapes, static_cast<int32_t>(f->GetUserData().pointer) - 1);
+    }
+    for (b2JointEdge* e = body->GetJointList(); e; e = e->next) {
+        table_release(&w->joints, static_cast<int32_t>(e->joint->GetUserData().pointer) - 1);
+    }
+    table_release(&w->bodies, body_id.index1 - 1);
+    w->world->DestroyBody(body);
+}
+
+bool b2Body_IsValid(b2BodyId id) { return find_body(id) != nullptr; }
+
+b2BodyType b2Body_GetType(b2BodyId body_id) {
+    const b2Body* body = find_body(body_id);
+    return body ? static_cast<b2BodyType>(body->GetType()) : b2_staticBody;
+}
+
+b2Vec2 b2Body_GetPosition(b2BodyId body_id) {
+    const b2Body* body = find_body(body_id);
+    return body ? to_v3(body->GetPosition()) : b2Vec2{0.0f, 0.0f};
+}
+
+b2Rot b2Body_GetRotation(b2BodyId body_id) {
+    const b2Body* body = find_body(body_id);
+    if (!body) return b2Rot_identity;
+    // 2.4.1 keeps the sine first; copied by name.
+    const ::b2Rot& q = body->GetTransform().q;
+    return {q.c, q.s};
+}
+
+bool b2Body_IsAwake(b2BodyId body_id) {
+    const b2Body* body = find_body(body_id);
+    return body && body->IsAwake();
+}
+
+void b2Body_ApplyForceToCenter(b2BodyId body_id, b2Vec2 force, bool wake) {
+    b2Body* body = find_body(body_id);
+    if (body) body->ApplyForceToCenter(to_v2(force), wake);
+}
+
+b2ShapeDef b2DefaultShapeDef() { return {{0.6f, 0.0f}, 1.0f, {0x0001, UINT64_MAX, 0}}; }
+
+b2Polygon b2MakeBox(float half_width, float half_height) {
+    b2Polygon box = {};
+    box.count = 4;
+    box.vertices[0] = {-half_width, -half_height};
+    box.vertices[1] = {half_width, -half_height};
+    box.vertices[2] = {half_width, half_height};
+    box.vertices[3] = {-half_width, half_height};
+    box.normals[0] = {0.0f, -1.0f};
+    box.normals[1] = {1.0f, 0.0f};
+    box.normals[2] = {0.0f, 1.0f};
+    box.normals[3] = {-1.0f, 0.0f};
+    return box;
+}
+
+b2ShapeId b2CreatePolygonShape(b2BodyId body_id, const b2ShapeDef* def, const b2Polygon* polygon) {
+    b2Body* body = find_body(body_id);
+    const int count = polygon->count;
+    if (!body || count < 3 || count > B2_MAX_POLYGON_VERTICES) return {};
+    // The core: every edge moved inward by the skin, each vertex along the
+    // bisector of its two edges. The skin never takes more than half of the
+    // polygon's thinnest side from the centre.
+    ::b2Vec2 outer[B2_MAX_POLYGON_VERTICES];
+    ::b2Vec2 centre(0.0f, 0.0f);
+    for (int i = 0; i < count; i++) {
+        outer[i] = to_v2(polygon->vertices[i]);
+        centre += outer[i];
+    }
+    centre *= 1.0f / static_cast<float>(count);
+    if (polygon_area(outer, count) <= 0.0f) return {};
+    float skin = b2_polygonRadius;
+    for (int i = 0; i < count; i++) {
+        const float depth = b2Dot(to_v2(polygon->normals[i]), outer[i] - centre);
+        if (skin > 0.5f * depth) skin = 0.5f * depth;
+    }
+    ::b2Vec2 core[B2_MAX_POLYGON_VERTICES];
+    for (int i = 0; i < count; i++) {
+        const ::b2Vec2 n0 = to_v2(polygon->normals[(i + count - 1) % count]);
+        const ::b2Vec2 n1 = to_v2(polygon->normals[i]);
+        core[i] = outer[i] - (skin / (1.0f + b2Dot(n0, n1))) * (n0 + n1);
+    }
+    b2PolygonShape shape;
+    shape.Set(core, count);
+    shape.m_radius = skin;
+    b2FixtureDef fixture = fixture_def(def, &shape);
+    // 2.4.1 weighs the core only: the same mass as the whole polygon.
+    fixture.density = def->density * polygon_area(outer, count) / polygon_area(core, count);
+    return attach(body_id, body, &fixture);
+}
+
+b2ShapeId b2CreateCircleShape(b2BodyId body_id, const b2ShapeDef* def, const b2Circle* circle) {
+    b2Body* body = find_body(body_id);
+    if (!body) return {};
+    b2CircleShape shape;
+    shape.m_p = to_v2(circle->center);
+    shape.m_radius = circle->radius;
+    const b2FixtureDef fixture = fixture_def(def, &shape);
+    return attach(body_id, body, &fixture);
+}
+
+b2RevoluteJointDef b2DefaultRevoluteJointDef() {
+    return {{b2_nullBodyId, b2_nullBodyId, b2Transform_identity, b2Transform_identity, false}};
+}
+
+b2JointId b2CreateRevoluteJoint(b2WorldId world_id, const b2RevoluteJointDef* def) {
+    world_slot* w = find_world(world_id);
+    const b2JointDef& base = def->base;
+    b2Body* a = find_body(base.bodyIdA);
+    b2Body* b = find_body(base.bodyIdB);
+    if (!w || !a || !b || a->GetWorld() != w->world || b->GetWorld() != w->world) return {};
+    const uint16_t generation = next_generation(&w->object_generation);
+    const int32_t index = table_take(&w->joints, nullptr, generation);
+    if (index < 0) return {};
+    ::b2RevoluteJointDef joint_def;
+    joint_def.bodyA = a;
+    joint_def.bodyB = b;
+    joint_def.localAnchorA = to_v2(base.localFrameA.p);
+    joint_def.localAnchorB = to_v2(base.localFrameB.p);
+    // 2.4.1 measures the joint angle from the bodies; 3.2 from their frames.
+    joint_def.referenceAngle = angle_of(base.localFrameA.q) - angle_of(base.localFrameB.q);
+    joint_def.collideConnected = base.collideConnected;
+    b2Joint* joint = w->world->CreateJoint(&joint_def);
+    w->joints.slots[index].object = joint;
+    joint->GetUserData().pointer = static_cast<uintptr_t>(index) + 1;
+    return {index + 1, static_cast<uint16_t>(world_id.index1 - 1), generation};
+}
+
+}  // namespace box2d_v3
