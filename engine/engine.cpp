@@ -236,7 +236,10 @@ void engine_store_window_geometry() {
 void engine_handle_key_down(const SDL_KeyboardEvent& key) {
     switch (key.key) {
         case SDLK_ESCAPE:
-            if (engine->state == ENGINE_STATE_MAIN_MENU) {
+            // Quits only once the menu is the screen set up: the fade asks
+            // for the menu a frame before the main loop sets it up, and an
+            // auto-repeat in that frame must not end the program unseen.
+            if (engine->state == ENGINE_STATE_MAIN_MENU && engine->prev_state == ENGINE_STATE_MAIN_MENU) {
                 engine_set_state(ENGINE_STATE_QUIT);
             } else {
                 transition_fade_to(ENGINE_STATE_MAIN_MENU, ENGINE_ESCAPE_FADE_SECONDS);
