@@ -31,14 +31,17 @@ TEST(SettingsFile, MissingFileIsCreatedWithTheDefaults) {
     EXPECT_FALSE(dir.exists("config/halvorn-engine.ini.tmp"));
 }
 
+// Bad numbers warn and store 0; the file with the lines the reader could not
+// use (from line 8 on) is kept beside the one saved at exit.
 TEST(SettingsFile, BadValuesWarnAndStoreZero) {
     program_dir dir;
-    dir.write_file(PATH,
-                   "[graphics]\nshow_fps = True\nfps_limit = 60fps\n"
-                   "[gamepad]\ndeadzone = abc\n"
-                   "[audio]\nmaster_volume = nan\nMaster_Volume = 0.1\n"
-                   "[Window]\nwidth = 5\n"
-                   "garbage line\n");
+    const std::string original =
+        "[graphics]\nshow_fps = True\nfps_limit = 60fps\n"
+        "[gamepad]\ndeadzone = abc\n"
+        "[audio]\nmaster_volume = nan\nMaster_Volume = 0.1\n"
+        "[Window]\nwidth = 5\n"
+        "garbage line\n";
+    dir.write_file(PATH, original);
     const program_result run = run_program(dir, with_args({"--quit-at", "1"}));
     ASSERT_FALSE(run.timed_out) << run.output;
     EXPECT_EQ(run.exit_code, 0) << run.log;
@@ -59,6 +62,11 @@ TEST(SettingsFile, BadValuesWarnAndStoreZero) {
     }
     EXPECT_EQ(file.find("Master_Volume"), std::string::npos);
     EXPECT_EQ(file.find("garbage"), std::string::npos);
+    EXPECT_EQ(dir.read_file("config/halvorn-engine.ini.bak"), original);
+    const int kept = find_line(lines, "WARNING: [CONFIG] Line 8 of config/halvorn-engine.ini could not be used; "
+                                      "the file is kept as config/halvorn-engine.ini.bak");
+    EXPECT_GT(kept, loading) << run.log;
+    EXPECT_EQ(find_line(lines, "[CONFIG] Config file saved: config/halvorn-engine.ini", kept), kept + 1) << run.log;
 }
 
 TEST(SettingsFile, UnreadableFileFailsTheStartAndIsKept) {
