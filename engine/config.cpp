@@ -469,7 +469,8 @@ const char* cfg_get_capture_directory() { return config->capture_directory; }
 capture_format cfg_get_capture_format() { return config->capture_format_value; }
 int32_t cfg_get_capture_jpeg_quality() { return config->jpeg_quality; }
 bool cfg_get_capture_include_fps() { return config->include_fps; }
-float cfg_get_gamepad_deadzone() { return config->deadzone; }
+// The gamepad's set-up may run before the settings exist.
+float cfg_get_gamepad_deadzone() { return config ? config->deadzone : 0.0f; }
 
 const char* cfg_get_input_bindings(int32_t action) {
     // The input module's queries answer before the settings exist too.

@@ -142,6 +142,13 @@ TEST_F(GamepadTest, DeadZoneComesFromTheSettings) {
     }
 }
 
+// Set up before the settings exist, the gamepad answers with no dead zone.
+TEST_F(GamepadTest, SetUpWithoutTheSettingsHasNoDeadZone) {
+    cfg_cleanup();
+    ASSERT_TRUE(gamepad_setup());
+    EXPECT_EQ(gamepad_deadzone(), 0.0f);
+}
+
 TEST_F(GamepadTest, HotPlugKeepsTheFirstPad) {
     ASSERT_NO_FATAL_FAILURE(start_modules());
     virtual_pad first("First Pad");
