@@ -98,6 +98,24 @@ bool engine_setup_callbacks() {
     return true;
 }
 
+// Bounds a stored window size by the usable area of the display that the
+// window opens on: a size from a hand-edited file (or from a larger screen)
+// must not make a window, and captures of it, larger than the screen.
+void engine_fit_to_display(int32_t x, int32_t y, int32_t* width, int32_t* height) {
+    const SDL_Point at = {x, y};
+    SDL_DisplayID display = SDL_GetDisplayForPoint(&at);
+    if (!display) display = SDL_GetPrimaryDisplay();
+    SDL_Rect usable = {};
+    if (!display || !SDL_GetDisplayUsableBounds(display, &usable) || usable.w < 1 || usable.h < 1) return;
+    if (*width <= usable.w && *height <= usable.h) return;
+    const int32_t fitted_width = SDL_min(*width, usable.w);
+    const int32_t fitted_height = SDL_min(*height, usable.h);
+    SDL_Log("[ENGINE] Window size %dx%d does not fit the display, making it %dx%d", *width, *height,
+            fitted_width, fitted_height);
+    *width = fitted_width;
+    *height = fitted_height;
+}
+
 // Start-up step 11: the window.
 bool engine_setup_window(const char* title) {
     engine_set_title(title);
@@ -111,6 +129,8 @@ bool engine_setup_window(const char* title) {
     if (args_window_size(&width, &height)) {
         window.maximized = false;
         window.fullscreen = false;
+    } else {
+        engine_fit_to_display(window.x, window.y, &width, &height);
     }
     SDL_SetStringProperty(props, SDL_PROP_WINDOW_CREATE_TITLE_STRING, title);
     SDL_SetNumberProperty(props, SDL_PROP_WINDOW_CREATE_X_NUMBER, window.x);
