@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 
+#include "engine/engine_internal.h"
+
 #include "audio/audio.h"
 #include "engine/args.h"
 #include "engine/capture.h"
@@ -654,6 +656,7 @@ void engine_tick() {
 }
 
 double engine_fixed_delta() { return engine->timestep.step; }
+timestep* _engine_timestep() { return &engine->timestep; }
 bool engine_fixed_step_consume() { return timestep_consume_step(&engine->timestep); }
 double engine_fixed_alpha() { return timestep_alpha(&engine->timestep); }
 uint64_t engine_frame_number() { return engine->frame_number; }
