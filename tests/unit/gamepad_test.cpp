@@ -252,10 +252,10 @@ TEST_F(GamepadTest, AxesRescaleFromTheDeadZoneEdge) {
     pad.set_axis(SDL_GAMEPAD_AXIS_LEFT_TRIGGER, -30000);
     pad.set_axis(SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, 32767);
     pump();
-    const int16_t light = gamepad_axis_raw(SDL_GAMEPAD_AXIS_LEFT_TRIGGER);
-    ASSERT_GT(light, 0);
-    ASSERT_LT(light, 4915);
-    EXPECT_FLOAT_EQ(gamepad_axis(SDL_GAMEPAD_AXIS_LEFT_TRIGGER), light / 32767.0f);
+    // SDL maps the virtual -30000 to 1383 of the trigger's 0 to 32767, below
+    // the 4915 that a stick's dead zone of 0.15 would swallow: 1383 / 32767.
+    ASSERT_EQ(gamepad_axis_raw(SDL_GAMEPAD_AXIS_LEFT_TRIGGER), 1383);
+    EXPECT_NEAR(gamepad_axis(SDL_GAMEPAD_AXIS_LEFT_TRIGGER), 0.0422071f, 1e-7f);
     EXPECT_EQ(gamepad_axis(SDL_GAMEPAD_AXIS_RIGHT_TRIGGER), 1.0f);
 }
 
