@@ -293,8 +293,9 @@ TEST_F(EngineEvents, DrawingSpacesAndCursors) {
     EXPECT_EQ(engine_get_system_cursor_type(), SDL_SYSTEM_CURSOR_DEFAULT);
 
     TTF_Text* none = nullptr;
-    engine_cleanup_text(nullptr);
+    engine_cleanup_text(nullptr);  // the check is not crashing
     engine_cleanup_text(&none);
+    EXPECT_EQ(none, nullptr);
     EXPECT_EQ(engine_get_font_by_index(-1), nullptr);
     EXPECT_EQ(engine_get_font_by_index(0), nullptr);
 }

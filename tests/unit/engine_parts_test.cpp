@@ -114,11 +114,13 @@ TEST(ScreenTable, NamesAndRows) {
     EXPECT_EQ(screens[ENGINE_STATE_MAIN_MENU].fixed_update, nullptr);
     EXPECT_EQ(screens[ENGINE_STATE_TEXT_DEMO].fixed_update, nullptr);
     EXPECT_EQ(screens[ENGINE_STATE_GAMEPAD_DEMO].fixed_update, nullptr);
-    screen_fixed_update(ENGINE_STATE_MAIN_MENU, 1.0 / 60.0);  // no fixed update: nothing happens
+    screen_fixed_update(ENGINE_STATE_MAIN_MENU, 1.0 / 60.0);  // no fixed update: the check is not crashing
 }
 
 TEST(EngineError, WithoutRecordOnlyLogs) {
+    log_capture log;
     EXPECT_FALSE(engine_error("[TEST] value %d", 5));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"ERROR: [TEST] value 5"});
 }
 
 }  // namespace
