@@ -2,12 +2,11 @@
 
 #include <cstdarg>
 
-#include "engine/engine_internal.h"
-
 #include "audio/audio.h"
 #include "engine/args.h"
 #include "engine/capture.h"
 #include "engine/config.h"
+#include "engine/engine_internal.h"
 #include "engine/storage.h"
 #include "engine/transition.h"
 #include "engine/ui_scale.h"
