@@ -1,35 +1,38 @@
 #!/usr/bin/env bash
 # Sets up everything the project needs, builds it twice (plain, and with
 # AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both.
-# Whole-program tests need a display: without one, a private Xvfb is started.
+# Whole-program tests need a display: a private Xvfb is started for them.
 set -Eeuo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=setup/build.sh
 source "$here/setup/build.sh"
 
 halvorn_setup
+# The tests' own X server, whatever display the caller has: its size is the
+# one the tests expect, and no other program's windows share it.
+# -displayfd lets it pick a free display number itself, so that parallel runs
+# on one machine cannot collide. -noreset: by default an X server resets
+# whenever its last client leaves, and a program connecting during that reset
+# is refused ("x11 not available"); with tests starting and ending on all
+# cores, that moment comes now and then.
 xvfb_pid=""
 stop_xvfb() { if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi; }
-if [[ -z "${DISPLAY:-}" ]]; then
-    # A private X server; -displayfd lets it pick a free display number itself,
-    # so parallel runs on one machine cannot collide.
-    halvorn_log "no display set: starting a private Xvfb"
-    display_file="$(mktemp)"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
-    xvfb_pid=$!
-    trap stop_xvfb EXIT
-    for _ in $(seq 1 100); do
-        [[ -s "$display_file" ]] && break
-        sleep 0.1
-    done
-    if [[ ! -s "$display_file" ]]; then
-        halvorn_log "Xvfb did not start; check that the xvfb package is installed (setup/deps.sh)"
-        exit 1
-    fi
-    export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
-    rm -f "$display_file"
-    halvorn_log "Xvfb is on display $DISPLAY"
+halvorn_log "starting a private Xvfb for the tests"
+display_file="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
+xvfb_pid=$!
+trap stop_xvfb EXIT
+for _ in $(seq 1 100); do
+    [[ -s "$display_file" ]] && break
+    sleep 0.1
+done
+if [[ ! -s "$display_file" ]]; then
+    halvorn_log "Xvfb did not start; check that the xvfb package is installed (setup/deps.sh)"
+    exit 1
 fi
+export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
+rm -f "$display_file"
+halvorn_log "Xvfb is on display $DISPLAY"
 halvorn_build "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 halvorn_build "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DHALVORN_SANITIZE=ON
 
@@ -37,7 +40,7 @@ run_ctest() {
     local dir="$1"
     shift
     halvorn_log "running the tests in $dir"
-    (cd "$dir" && env "$@" ctest --output-on-failure --timeout 300 -j "$(nproc)")
+    (cd "$dir" && env "$@" ctest --output-on-failure --no-tests=error --timeout 300 -j "$(nproc)")
 }
 
 status=0
