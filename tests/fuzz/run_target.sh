@@ -10,6 +10,8 @@ set -Eeuo pipefail
 mode="$1" binary="$2" seeds="$3" work="$4"
 shift 4
 mkdir -p "$work/corpus" "$work/findings"
+# Absolute paths: a target may change its working folder when it starts.
+binary="$(realpath "$binary")" seeds="$(realpath "$seeds")" work="$(realpath "$work")"
 common=(-artifact_prefix="$work/findings/" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1
         -print_final_stats=1)
 case "$mode" in
