@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up everything the project needs, builds it twice (plain, and with
-# AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both.
+# Sets up everything the project needs, builds it three times (plain; with
+# AddressSanitizer + UndefinedBehaviorSanitizer; the fuzz targets with clang)
+# and runs every test in each.
 # Whole-program tests need a display: a private Xvfb is started for them.
 set -Eeuo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -35,6 +36,9 @@ rm -f "$display_file"
 halvorn_log "Xvfb is on display $DISPLAY"
 halvorn_build "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 halvorn_build "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DHALVORN_SANITIZE=ON
+# The fuzz targets need clang's libFuzzer; set-up installs clang-14.
+halvorn_build "$here/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVORN_FUZZ=ON -DHALVORN_TESTS=OFF \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
 
 run_ctest() {
     local dir="$1"
@@ -50,9 +54,11 @@ run_ctest "$here/build-asan" \
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:verify_asan_link_order=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0" || status=1
+# Replays every fuzz corpus, then fuzzes each target for a short fixed time.
+run_ctest "$here/build-fuzz" HALVORN_TEST_BUILD=fuzz || status=1
 
 if [[ "$status" -ne 0 ]]; then
     halvorn_log "some tests failed (see above)"
     exit 1
 fi
-halvorn_log "all tests passed in both builds"
+halvorn_log "all tests passed in every build"

@@ -33,6 +33,8 @@ APT_PACKAGES=(
     ca-certificates dpkg-dev debian-archive-keyring python3
     # tests
     libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool
+    # fuzzing: clang with libFuzzer and the sanitizer runtimes
+    clang-14 libclang-rt-14-dev
     # what SDL3 needs for its video / audio / input back ends
     libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev
     libxi-dev libxss-dev libxtst-dev libxkbcommon-dev libwayland-dev
