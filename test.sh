@@ -1,43 +1,50 @@
 #!/usr/bin/env bash
-# Sets up everything the project needs, builds it twice (plain, and with
-# AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both.
-# Whole-program tests need a display: without one, a private Xvfb is started.
+# Sets up everything the project needs, builds it three times (plain; with
+# AddressSanitizer + UndefinedBehaviorSanitizer; the fuzz targets with clang)
+# and runs every test in each.
+# Whole-program tests need a display: a private Xvfb is started for them.
 set -Eeuo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=setup/build.sh
 source "$here/setup/build.sh"
 
 halvorn_setup
+# The tests' own X server, whatever display the caller has: its size is the
+# one the tests expect, and no other program's windows share it.
+# -displayfd lets it pick a free display number itself, so that parallel runs
+# on one machine cannot collide. -noreset: by default an X server resets
+# whenever its last client leaves, and a program connecting during that reset
+# is refused ("x11 not available"); with tests starting and ending on all
+# cores, that moment comes now and then.
 xvfb_pid=""
 stop_xvfb() { if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi; }
-if [[ -z "${DISPLAY:-}" ]]; then
-    # A private X server; -displayfd lets it pick a free display number itself,
-    # so parallel runs on one machine cannot collide.
-    halvorn_log "no display set: starting a private Xvfb"
-    display_file="$(mktemp)"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
-    xvfb_pid=$!
-    trap stop_xvfb EXIT
-    for _ in $(seq 1 100); do
-        [[ -s "$display_file" ]] && break
-        sleep 0.1
-    done
-    if [[ ! -s "$display_file" ]]; then
-        halvorn_log "Xvfb did not start; check that the xvfb package is installed (setup/deps.sh)"
-        exit 1
-    fi
-    export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
-    rm -f "$display_file"
-    halvorn_log "Xvfb is on display $DISPLAY"
+halvorn_log "starting a private Xvfb for the tests"
+display_file="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
+xvfb_pid=$!
+trap stop_xvfb EXIT
+for _ in $(seq 1 100); do
+    [[ -s "$display_file" ]] && break
+    sleep 0.1
+done
+if [[ ! -s "$display_file" ]]; then
+    halvorn_log "Xvfb did not start; check that the xvfb package is installed (setup/deps.sh)"
+    exit 1
 fi
+export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
+rm -f "$display_file"
+halvorn_log "Xvfb is on display $DISPLAY"
 halvorn_build "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 halvorn_build "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DHALVORN_SANITIZE=ON
+# The fuzz targets need clang's libFuzzer; set-up installs clang-14.
+halvorn_build "$here/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVORN_FUZZ=ON -DHALVORN_TESTS=OFF \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
 
 run_ctest() {
     local dir="$1"
     shift
     halvorn_log "running the tests in $dir"
-    (cd "$dir" && env "$@" ctest --output-on-failure --timeout 300 -j "$(nproc)")
+    (cd "$dir" && env "$@" ctest --output-on-failure --no-tests=error --timeout 300 -j "$(nproc)")
 }
 
 status=0
@@ -47,9 +54,11 @@ run_ctest "$here/build-asan" \
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:verify_asan_link_order=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0" || status=1
+# Replays every fuzz corpus, then fuzzes each target for a short fixed time.
+run_ctest "$here/build-fuzz" HALVORN_TEST_BUILD=fuzz || status=1
 
 if [[ "$status" -ne 0 ]]; then
     halvorn_log "some tests failed (see above)"
     exit 1
 fi
-halvorn_log "all tests passed in both builds"
+halvorn_log "all tests passed in every build"

@@ -37,9 +37,17 @@ struct config_record {
     // Set when an existing file could not be read: the save then leaves the
     // user's file alone instead of replacing it with defaults.
     bool file_unreadable;
+    // The first line of the file read that could not be used (as inih counts
+    // it), or 0: the save then keeps that file beside the new one.
+    int32_t first_unusable_line;
 };
 
 config_record* config = nullptr;
+
+constexpr const char* CFG_DEFAULT_CAPTURE_DIRECTORY = "captures";
+// The longest line inih reads in one piece; the rest of a longer line reads
+// as a line of its own.
+constexpr size_t CFG_LINE_READ = INI_MAX_LINE - 1;
 
 using directory_text = char[CFG_CAPTURE_DIRECTORY_SIZE];
 // Each key reaches its field through a small accessor of the record.
@@ -86,19 +94,76 @@ struct overloaded : F... {
 template <typename... F>
 overloaded(F...) -> overloaded<F...>;
 
-void cfg_store(const field& target, const char* value) {
-    std::visit(overloaded{
-                   [&](bool& (*f)(config_record&)) { f(*config) = SDL_strcmp(value, "true") == 0; },
-                   [&](int32_t& (*f)(config_record&)) { f(*config) = cfg_str_to_long(value); },
-                   [&](float& (*f)(config_record&)) { f(*config) = cfg_str_to_float(value); },
-                   [&](directory_text& (*f)(config_record&)) {
-                       SDL_strlcpy(f(*config), value, CFG_CAPTURE_DIRECTORY_SIZE);
-                   },
-                   [&](capture_format& (*f)(config_record&)) {
-                       f(*config) = capture_format_from_string(value);
-                   },
-               },
-               target);
+constexpr bool cfg_is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Whether the line "name = text" reads back as that text: it fits in what
+// the reader takes at once, has no blank at either end (the reader trims
+// them), no line break, and no ";" after a blank (the " = " included), which
+// would start an inline comment.
+bool cfg_text_reads_back(const char* name, std::string_view text) {
+    if (SDL_strlen(name) + 3 + text.size() > CFG_LINE_READ) return false;
+    if (text.empty()) return true;
+    if (cfg_is_blank(text.front()) || cfg_is_blank(text.back())) return false;
+    bool after_blank = true;
+    for (const char c : text) {
+        if (c == '\n' || (c == ';' && after_blank)) return false;
+        after_blank = cfg_is_blank(c);
+    }
+    return true;
+}
+
+void cfg_warn_unsavable(const char* section, const char* name) {
+    SDL_LogWarn(SDL_LOG_CATEGORY_ERROR,
+                "[CONFIG] Value of %s in [%s] would not read back the same once saved, using the default",
+                name, section);
+}
+
+// Keeps a text just stored when it can be saved so that it reads back the
+// same; otherwise warns and puts the default in its place (false).
+bool cfg_keep_text(const char* section, const char* name, char* text, size_t size, const char* fallback) {
+    if (cfg_text_reads_back(name, text)) return true;
+    cfg_warn_unsavable(section, name);
+    SDL_strlcpy(text, fallback, size);
+    return false;
+}
+
+// The text to save for a key: the stored one, or, for one set during the run
+// that would not read back the same, the default.
+const char* cfg_text_to_save(const char* section, const char* name, const char* text, const char* fallback) {
+    if (cfg_text_reads_back(name, text)) return text;
+    cfg_warn_unsavable(section, name);
+    return fallback;
+}
+
+// Stores a key's value; false when the value could not be kept.
+bool cfg_store(const cfg_key& key, const char* value) {
+    return std::visit(
+        overloaded{
+            [&](bool& (*f)(config_record&)) {
+                f(*config) = SDL_strcmp(value, "true") == 0;
+                return true;
+            },
+            [&](int32_t& (*f)(config_record&)) {
+                f(*config) = cfg_str_to_long(value);
+                return true;
+            },
+            [&](float& (*f)(config_record&)) {
+                f(*config) = cfg_str_to_float(value);
+                return true;
+            },
+            [&](directory_text& (*f)(config_record&)) {
+                SDL_strlcpy(f(*config), value, CFG_CAPTURE_DIRECTORY_SIZE);
+                return cfg_keep_text(key.section, key.name, f(*config), CFG_CAPTURE_DIRECTORY_SIZE,
+                                     CFG_DEFAULT_CAPTURE_DIRECTORY);
+            },
+            [&](capture_format& (*f)(config_record&)) {
+                f(*config) = capture_format_from_string(value);
+                return true;
+            },
+        },
+        key.target);
 }
 
 const char* cfg_bool_text(bool value) { return value ? "true" : "false"; }
@@ -116,7 +181,8 @@ bool cfg_write_key(FILE* file, const cfg_key& key) {
                 return std::fprintf(file, "%s = %.2f\n", key.name, static_cast<double>(f(*config))) >= 0;
             },
             [&](directory_text& (*f)(config_record&)) {
-                return std::fprintf(file, "%s = %s\n", key.name, f(*config)) >= 0;
+                const char* text = cfg_text_to_save(key.section, key.name, f(*config), CFG_DEFAULT_CAPTURE_DIRECTORY);
+                return std::fprintf(file, "%s = %s\n", key.name, text) >= 0;
             },
             [&](capture_format& (*f)(config_record&)) {
                 return std::fprintf(file, "%s = %s\n", key.name, capture_format_to_string(f(*config))) >= 0;
@@ -138,7 +204,9 @@ bool cfg_write_all(FILE* file) {
     }
     if (std::fputs("\n[input]\n", file) < 0) return false;
     for (int32_t i = 0; i < INPUT_ACTION_COUNT; i++) {
-        if (std::fprintf(file, "%s = %s\n", input_action_name(i), config->bindings[i]) < 0) return false;
+        const char* name = input_action_name(i);
+        const char* text = cfg_text_to_save("input", name, config->bindings[i], input_default_bindings_text(i));
+        if (std::fprintf(file, "%s = %s\n", name, text) < 0) return false;
     }
     if (std::fputs("\n[audio]\n", file) < 0) return false;
     for (int32_t i = 0; i < AUDIO_BUS_COUNT; i++) {
@@ -160,22 +228,45 @@ bool cfg_flush_to_disk(FILE* file) {
 #endif
 }
 
+// Keeps the file about to be replaced as "<path>.bak" when the last load
+// found lines in it that it could not use, which the new file drops.
+bool cfg_keep_unusable_file(const char* path) {
+    if (config->first_unusable_line <= 0 || !SDL_GetPathInfo(path, nullptr)) return true;
+    char backup_path[256];
+    SDL_snprintf(backup_path, sizeof(backup_path), "%s.bak", path);
+    if (!SDL_CopyFile(path, backup_path)) {
+        return engine_error("[CONFIG] Unable to keep %s as %s, error: %s", path, backup_path, SDL_GetError());
+    }
+    SDL_LogWarn(SDL_LOG_CATEGORY_ERROR, "[CONFIG] Line %d of %s could not be used; the file is kept as %s",
+                static_cast<int>(config->first_unusable_line), path, backup_path);
+    config->first_unusable_line = 0;
+    return true;
+}
+
 // Writes the settings into a temporary file beside the real one and renames
 // it over the real one, so that a failed write leaves the old file whole.
+// fprintf can report success for a write that failed and only mark the
+// stream, so the stream's error flag and the close are checked too.
 bool cfg_write_file(const char* path) {
     char temp_path[256];
     SDL_snprintf(temp_path, sizeof(temp_path), "%s.tmp", path);
     FILE* file = std::fopen(temp_path, "w");
-    if (!file) return false;
-    const bool written = cfg_write_all(file) && cfg_flush_to_disk(file);
+    if (!file) return engine_error("[CONFIG] Error writing config file: %s", path);
+    const bool written = cfg_write_all(file) && cfg_flush_to_disk(file) && std::ferror(file) == 0;
     const bool closed = std::fclose(file) == 0;
-    if (written && closed && SDL_RenamePath(temp_path, path)) return true;
-    SDL_RemovePath(temp_path);
-    return false;
-}
-
-constexpr bool cfg_is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    if (!written || !closed) {
+        SDL_RemovePath(temp_path);
+        return engine_error("[CONFIG] Error writing config file: %s", path);
+    }
+    if (!cfg_keep_unusable_file(path)) {
+        SDL_RemovePath(temp_path);
+        return false;
+    }
+    if (!SDL_RenamePath(temp_path, path)) {
+        SDL_RemovePath(temp_path);
+        return engine_error("[CONFIG] Error writing config file: %s", path);
+    }
+    return true;
 }
 
 // Skips the leading blanks that strtol skips.
@@ -202,7 +293,7 @@ void cfg_set_defaults() {
     config->window = {200, 400, 800, 450, true, false, false, false};
     config->graphics = {true, false, true, 0, 0};
     config->fixed_step_hz = 60;
-    SDL_strlcpy(config->capture_directory, "captures", sizeof(config->capture_directory));
+    SDL_strlcpy(config->capture_directory, CFG_DEFAULT_CAPTURE_DIRECTORY, sizeof(config->capture_directory));
     config->capture_format_value = CAPTURE_FORMAT_PNG;
     config->jpeg_quality = 90;
     config->include_fps = false;
@@ -218,6 +309,7 @@ void cfg_set_defaults() {
 bool cfg_load() {
     cfg_set_defaults();
     config->file_unreadable = false;
+    config->first_unusable_line = 0;
     if (!SDL_GetPathInfo(CFG_FILE_PATH, nullptr)) {
         SDL_Log("[CONFIG] Config file not found: %s", CFG_FILE_PATH);
         if (args_config_save_enabled()) SDL_Log("[CONFIG] Creating new config file: %s", CFG_FILE_PATH);
@@ -236,6 +328,7 @@ bool cfg_load() {
         config->file_unreadable = true;
         return engine_error("[CONFIG] Error loading/parsing config file: %s", CFG_FILE_PATH);
     }
+    config->first_unusable_line = parsed;
     return true;
 }
 
@@ -253,25 +346,26 @@ bool cfg_save() {
         return engine_error("[CONFIG] Unable to create directory: %s, error: %s", CFG_DIRECTORY,
                             SDL_GetError());
     }
-    if (!cfg_write_file(CFG_FILE_PATH)) {
-        return engine_error("[CONFIG] Error writing config file: %s", CFG_FILE_PATH);
-    }
+    if (!cfg_write_file(CFG_FILE_PATH)) return false;
     SDL_Log("[CONFIG] Config file saved: %s", CFG_FILE_PATH);
     return true;
 }
 
+// A value that could not be kept counts as a line the reader could not use.
 int cfg_load_handler(void*, const char* section, const char* name, const char* value) {
     for (const cfg_key& key : CFG_KEYS) {
         if (SDL_strcmp(key.section, section) == 0 && SDL_strcmp(key.name, name) == 0) {
-            cfg_store(key.target, value);
-            return 1;
+            return cfg_store(key, value) ? 1 : 0;
         }
     }
     if (SDL_strcmp(section, "input") == 0) {
         const int32_t action = input_action_from_name(name);
         if (action >= 0) {
             SDL_strlcpy(config->bindings[action], value, CFG_BINDINGS_SIZE);
-            return 1;
+            return cfg_keep_text("input", input_action_name(action), config->bindings[action], CFG_BINDINGS_SIZE,
+                                 input_default_bindings_text(action))
+                       ? 1
+                       : 0;
         }
     } else if (SDL_strcmp(section, "audio") == 0) {
         const int32_t bus = cfg_audio_bus_from_key(name);
@@ -375,7 +469,8 @@ const char* cfg_get_capture_directory() { return config->capture_directory; }
 capture_format cfg_get_capture_format() { return config->capture_format_value; }
 int32_t cfg_get_capture_jpeg_quality() { return config->jpeg_quality; }
 bool cfg_get_capture_include_fps() { return config->include_fps; }
-float cfg_get_gamepad_deadzone() { return config->deadzone; }
+// The gamepad's set-up may run before the settings exist.
+float cfg_get_gamepad_deadzone() { return config ? config->deadzone : 0.0f; }
 
 const char* cfg_get_input_bindings(int32_t action) {
     // The input module's queries answer before the settings exist too.

@@ -6,6 +6,7 @@
 #include "engine/args.h"
 #include "engine/capture.h"
 #include "engine/config.h"
+#include "engine/engine_internal.h"
 #include "engine/storage.h"
 #include "engine/transition.h"
 #include "engine/ui_scale.h"
@@ -98,6 +99,24 @@ bool engine_setup_callbacks() {
     return true;
 }
 
+// Bounds a stored window size by the usable area of the display that the
+// window opens on: a size from a hand-edited file (or from a larger screen)
+// must not make a window, and captures of it, larger than the screen.
+void engine_fit_to_display(int32_t x, int32_t y, int32_t* width, int32_t* height) {
+    const SDL_Point at = {x, y};
+    SDL_DisplayID display = SDL_GetDisplayForPoint(&at);
+    if (!display) display = SDL_GetPrimaryDisplay();
+    SDL_Rect usable = {};
+    if (!display || !SDL_GetDisplayUsableBounds(display, &usable) || usable.w < 1 || usable.h < 1) return;
+    if (*width <= usable.w && *height <= usable.h) return;
+    const int32_t fitted_width = SDL_min(*width, usable.w);
+    const int32_t fitted_height = SDL_min(*height, usable.h);
+    SDL_Log("[ENGINE] Window size %dx%d does not fit the display, making it %dx%d", *width, *height,
+            fitted_width, fitted_height);
+    *width = fitted_width;
+    *height = fitted_height;
+}
+
 // Start-up step 11: the window.
 bool engine_setup_window(const char* title) {
     engine_set_title(title);
@@ -111,6 +130,8 @@ bool engine_setup_window(const char* title) {
     if (args_window_size(&width, &height)) {
         window.maximized = false;
         window.fullscreen = false;
+    } else {
+        engine_fit_to_display(window.x, window.y, &width, &height);
     }
     SDL_SetStringProperty(props, SDL_PROP_WINDOW_CREATE_TITLE_STRING, title);
     SDL_SetNumberProperty(props, SDL_PROP_WINDOW_CREATE_X_NUMBER, window.x);
@@ -236,7 +257,10 @@ void engine_store_window_geometry() {
 void engine_handle_key_down(const SDL_KeyboardEvent& key) {
     switch (key.key) {
         case SDLK_ESCAPE:
-            if (engine->state == ENGINE_STATE_MAIN_MENU) {
+            // Quits only once the menu is the screen set up: the fade asks
+            // for the menu a frame before the main loop sets it up, and an
+            // auto-repeat in that frame must not end the program unseen.
+            if (engine->state == ENGINE_STATE_MAIN_MENU && engine->prev_state == ENGINE_STATE_MAIN_MENU) {
                 engine_set_state(ENGINE_STATE_QUIT);
             } else {
                 transition_fade_to(ENGINE_STATE_MAIN_MENU, ENGINE_ESCAPE_FADE_SECONDS);
@@ -635,6 +659,7 @@ void engine_tick() {
 }
 
 double engine_fixed_delta() { return engine->timestep.step; }
+timestep* _engine_timestep() { return &engine->timestep; }
 bool engine_fixed_step_consume() { return timestep_consume_step(&engine->timestep); }
 double engine_fixed_alpha() { return timestep_alpha(&engine->timestep); }
 uint64_t engine_frame_number() { return engine->frame_number; }

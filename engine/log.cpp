@@ -39,14 +39,15 @@ void _output(void* userdata, int category, SDL_LogPriority priority, const char*
 
 void log_setup() {
     if (log_state.file) return;
+    // SDL keeps warnings of these two categories below its default threshold;
+    // the settings and gamepad modules report there, and their warnings must
+    // reach SDL's own output even when no log file can be opened.
+    SDL_SetLogPriority(SDL_LOG_CATEGORY_ERROR, SDL_LOG_PRIORITY_WARN);
+    SDL_SetLogPriority(SDL_LOG_CATEGORY_INPUT, SDL_LOG_PRIORITY_WARN);
     log_state.file = SDL_IOFromFile(LOG_FILE_NAME, "w");
     if (!log_state.file) return;
     SDL_GetLogOutputFunction(&log_state.previous_output, &log_state.previous_userdata);
     SDL_SetLogOutputFunction(_output, nullptr);
-    // SDL keeps warnings of these two categories below its default threshold;
-    // the settings and gamepad modules report there and the log must show them.
-    SDL_SetLogPriority(SDL_LOG_CATEGORY_ERROR, SDL_LOG_PRIORITY_WARN);
-    SDL_SetLogPriority(SDL_LOG_CATEGORY_INPUT, SDL_LOG_PRIORITY_WARN);
 }
 
 void log_cleanup() {

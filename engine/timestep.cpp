@@ -1,6 +1,13 @@
 #include "engine/timestep.h"
 
+#include <SDL3/SDL.h>
+
 void timestep_init(timestep* ts, int32_t hz) {
+    if (hz > TIMESTEP_MAX_HZ) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_ERROR, "[ENGINE] Fixed step rate %d Hz is above %d Hz, using %d Hz", hz,
+                    TIMESTEP_MAX_HZ, TIMESTEP_MAX_HZ);
+        hz = TIMESTEP_MAX_HZ;
+    }
     ts->step = 1.0 / (hz > 0 ? hz : 60);
     ts->accumulator = 0.0;
 }

@@ -1,4 +1,5 @@
 #include "kit/colliders.h"
+#include "kit/colliders_internal.h"
 
 #include <cfloat>
 #include <charconv>
@@ -317,13 +318,16 @@ bool colliders_load_csv(colliders_rects* rects, colliders_tris* tris, colliders_
 
     char* text = storage_read_game_file(path);
     if (!text) return false;
-    string_array* lines = string_array_new(10, 10);
-    if (!lines) {
-        SDL_free(text);
-        return false;
-    }
-    storage_parse_lines(text, lines);
+    const bool parsed = _colliders_parse_csv(text, rects, tris, circles, points, scale);
     SDL_free(text);
+    return parsed;
+}
+
+bool _colliders_parse_csv(char* text, colliders_rects* rects, colliders_tris* tris, colliders_circles* circles,
+                          colliders_points* points, float scale) {
+    string_array* lines = string_array_new(10, 10);
+    if (!lines) return false;
+    storage_parse_lines(text, lines);
     for (int32_t i = 0; i < lines->count; i++) {
         csv_add_line(string_array_get(lines, i), scale, rects, tris, circles, points);
     }

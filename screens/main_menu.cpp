@@ -199,11 +199,10 @@ bool main_menu_setup() {
     main_menu_update_layout();
     main_menu->selected = 0;
     main_menu_update_menu_colors();
-    engine_add_callback(SDL_EVENT_KEY_DOWN, main_menu_event_key_down);
-    engine_add_callback(SDL_EVENT_MOUSE_MOTION, main_menu_mouse_motion);
-    engine_add_callback(SDL_EVENT_MOUSE_BUTTON_UP, main_menu_mouse_button_up);
-    engine_add_callback(SDL_EVENT_GAMEPAD_BUTTON_DOWN, main_menu_gamepad_button_down);
-    return true;
+    return engine_add_callback(SDL_EVENT_KEY_DOWN, main_menu_event_key_down) &&
+           engine_add_callback(SDL_EVENT_MOUSE_MOTION, main_menu_mouse_motion) &&
+           engine_add_callback(SDL_EVENT_MOUSE_BUTTON_UP, main_menu_mouse_button_up) &&
+           engine_add_callback(SDL_EVENT_GAMEPAD_BUTTON_DOWN, main_menu_gamepad_button_down);
 }
 
 void main_menu_tick() {

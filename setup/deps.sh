@@ -33,6 +33,8 @@ APT_PACKAGES=(
     ca-certificates dpkg-dev debian-archive-keyring python3
     # tests
     libgtest-dev libgmock-dev xvfb xauth x11-utils xdotool
+    # fuzzing: clang with libFuzzer and the sanitizer runtimes
+    clang-14 libclang-rt-14-dev
     # what SDL3 needs for its video / audio / input back ends
     libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev
     libxi-dev libxss-dev libxtst-dev libxkbcommon-dev libwayland-dev
@@ -202,18 +204,19 @@ setup_source_apt() {
         APT_SRC_OPTS+=(-o "APT::Sandbox::User=root")
     fi
 
-    step "fetching the $SOURCE_SUITE source package lists" \
-         "check network access to $uri; see $DEPS_DIR/logs/apt-sources.log"
+    step "checking the archive keyring" \
+         "install the debian-archive-keyring package (apt-get install debian-archive-keyring)"
+    [[ -s "$keyring" ]] || { log "missing $keyring"; false; }
+
+    # Only sources whose index apt verified against the archive keyring are
+    # ever downloaded and built: a list that fails its signature check (or
+    # any other check, --error-on=any) stops the set-up here.
+    step "fetching and verifying the $SOURCE_SUITE source package lists" \
+         "see $DEPS_DIR/logs/apt-sources.log. A signature error means $keyring cannot verify $SOURCE_SUITE: upgrade the debian-archive-keyring package (apt-get install --only-upgrade debian-archive-keyring). Otherwise check that the machine's apt sources name a reachable Debian archive"
     : >"$DEPS_DIR/logs/apt-sources.log"
     printf 'deb-src [signed-by=%s] %s %s main\n' "$keyring" "$uri" "$SOURCE_SUITE" \
         >"$TMP_DIR/sources.list"
-    if ! apt-get "${APT_SRC_OPTS[@]}" update >>"$DEPS_DIR/logs/apt-sources.log" 2>&1; then
-        log "WARNING: $keyring could not verify $SOURCE_SUITE;" \
-            "retrying without signature checks (update debian-archive-keyring to fix)"
-        printf 'deb-src [trusted=yes] %s %s main\n' "$uri" "$SOURCE_SUITE" \
-            >"$TMP_DIR/sources.list"
-        run_logged "$DEPS_DIR/logs/apt-sources.log" apt-get "${APT_SRC_OPTS[@]}" update
-    fi
+    run_logged "$DEPS_DIR/logs/apt-sources.log" apt-get "${APT_SRC_OPTS[@]}" --error-on=any update
 }
 
 # Prints the newest version of source package $1 in the private lists.

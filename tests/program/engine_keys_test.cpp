@@ -25,7 +25,7 @@ int max_blue(const image& shot) {
 
 TEST(EngineKeys, F3TogglesThePanelFlagAndCtrlQQuitsFromAnyScreen) {
     keyed_run session;
-    session.start({"--screen", "text-demo", "--quit-at", "100000"}, 4);
+    ASSERT_NO_FATAL_FAILURE(session.start({"--screen", "text-demo", "--quit-at", "100000"}, 4));
     const private_display& display = session.display;
     const program_dir& dir = session.dir;
     ASSERT_TRUE(display.keys({"q"}));
@@ -48,7 +48,7 @@ TEST(EngineKeys, F3TogglesThePanelFlagAndCtrlQQuitsFromAnyScreen) {
 
 TEST(EngineKeys, F12WritesOneCapture) {
     keyed_run session;
-    session.start({"--screen", "text-demo", "--quit-at", "100000", "--no-config-save"}, 4);
+    ASSERT_NO_FATAL_FAILURE(session.start({"--screen", "text-demo", "--quit-at", "100000", "--no-config-save"}, 4));
     ASSERT_TRUE(session.display.keys({"F12"}));
     EXPECT_FALSE(wait_for_new_file(session.dir, "captures", 0).empty());
     ASSERT_TRUE(session.display.keys({"ctrl+q"}));
@@ -69,7 +69,7 @@ TEST(EngineKeys, F12WritesOneCapture) {
 // captured, and the log tells which captures came before and after the switch.
 TEST(EngineKeys, EscapeFadesOutBeforeTheMenuIsSetUp) {
     keyed_run session;
-    session.start({"--screen", "text-demo", "--capture-every", "1", "--quit-at", "100000", "--no-config-save"}, 4, 90);
+    ASSERT_NO_FATAL_FAILURE(session.start({"--screen", "text-demo", "--capture-every", "1", "--quit-at", "100000", "--no-config-save"}, 4, 90));
     ASSERT_TRUE(session.display.keys({"Escape"}));
     ASSERT_TRUE(wait_for_log_line(session.dir, "[ENGINE] DEBUG: GAME STATE HANDLED: 3", 40));
     ASSERT_TRUE(session.display.keys({"Escape"}));

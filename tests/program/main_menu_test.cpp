@@ -157,7 +157,7 @@ TEST(MainMenuProgram, TitleAndElevenItemsInColumns) {
 
 TEST(MainMenuProgram, UpAndDownWrapAroundTheList) {
     keyed_run run;
-    run.start({"--no-config-save"}, 3);
+    ASSERT_NO_FATAL_FAILURE(run.start({"--no-config-save"}, 3));
     size_t taken = 0;
     ASSERT_TRUE(run.display.keys({"Up"}));
     const auto on_exit = capture(run, &taken);
@@ -180,7 +180,7 @@ TEST(MainMenuProgram, UpAndDownWrapAroundTheList) {
 
 TEST(MainMenuProgram, LeftReleaseOnExitEndsTheRunAtOnce) {
     keyed_run run;
-    run.start({"--no-config-save"}, 3);
+    ASSERT_NO_FATAL_FAILURE(run.start({"--no-config-save"}, 3));
     size_t taken = 0;
     const auto first = capture(run, &taken);
     ASSERT_FALSE(first.empty());

@@ -158,9 +158,8 @@ bool panels_equal(const image& a, const image& b) {
 TEST(ProfilerPanel, F4FreezesTheShownSnapshotInARealWindow) {
     keyed_run session;
     session.dir.write_file("config/halvorn-engine.ini", settings(false, 60));
-    session.start({"--screen", "text-demo", "--window-size", "800x450", "--quit-at", "100000",
-                   "--no-config-save"},
-                  4);
+    ASSERT_NO_FATAL_FAILURE(session.start(
+        {"--screen", "text-demo", "--window-size", "800x450", "--quit-at", "100000", "--no-config-save"}, 4));
     const private_display& display = session.display;
     const program_dir& dir = session.dir;
     std::vector<std::filesystem::path> shots;
@@ -174,13 +173,13 @@ TEST(ProfilerPanel, F4FreezesTheShownSnapshotInARealWindow) {
     ASSERT_TRUE(wait_for_log_line(dir, "[PROFILER] DEBUG: Toggled: frozen: 1"));
     ASSERT_TRUE(display.keys({"F3"}));
     ASSERT_TRUE(wait_for_log_line(dir, "[ENGINE] DEBUG: Toggled: show_frame_time_graph: 1"));
-    capture();
+    ASSERT_NO_FATAL_FAILURE(capture());
     SDL_Delay(300);
-    capture();
+    ASSERT_NO_FATAL_FAILURE(capture());
     ASSERT_TRUE(display.keys({"F4"}));
     ASSERT_TRUE(wait_for_log_line(dir, "[PROFILER] DEBUG: Toggled: frozen: 0"));
     SDL_Delay(300);
-    capture();
+    ASSERT_NO_FATAL_FAILURE(capture());
     ASSERT_TRUE(display.keys({"ctrl+q"}));
     session.finish();
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "support/input_driver.h"
 #include "support/program.h"
 
 namespace {
@@ -31,14 +32,17 @@ TEST(SettingsFile, MissingFileIsCreatedWithTheDefaults) {
     EXPECT_FALSE(dir.exists("config/halvorn-engine.ini.tmp"));
 }
 
+// Bad numbers warn and store 0; the file with the lines the reader could not
+// use (from line 8 on) is kept beside the one saved at exit.
 TEST(SettingsFile, BadValuesWarnAndStoreZero) {
     program_dir dir;
-    dir.write_file(PATH,
-                   "[graphics]\nshow_fps = True\nfps_limit = 60fps\n"
-                   "[gamepad]\ndeadzone = abc\n"
-                   "[audio]\nmaster_volume = nan\nMaster_Volume = 0.1\n"
-                   "[Window]\nwidth = 5\n"
-                   "garbage line\n");
+    const std::string original =
+        "[graphics]\nshow_fps = True\nfps_limit = 60fps\n"
+        "[gamepad]\ndeadzone = abc\n"
+        "[audio]\nmaster_volume = nan\nMaster_Volume = 0.1\n"
+        "[Window]\nwidth = 5\n"
+        "garbage line\n";
+    dir.write_file(PATH, original);
     const program_result run = run_program(dir, with_args({"--quit-at", "1"}));
     ASSERT_FALSE(run.timed_out) << run.output;
     EXPECT_EQ(run.exit_code, 0) << run.log;
@@ -59,6 +63,11 @@ TEST(SettingsFile, BadValuesWarnAndStoreZero) {
     }
     EXPECT_EQ(file.find("Master_Volume"), std::string::npos);
     EXPECT_EQ(file.find("garbage"), std::string::npos);
+    EXPECT_EQ(dir.read_file("config/halvorn-engine.ini.bak"), original);
+    const int kept = find_line(lines, "WARNING: [CONFIG] Line 8 of config/halvorn-engine.ini could not be used; "
+                                      "the file is kept as config/halvorn-engine.ini.bak");
+    EXPECT_GT(kept, loading) << run.log;
+    EXPECT_EQ(find_line(lines, "[CONFIG] Config file saved: config/halvorn-engine.ini", kept), kept + 1) << run.log;
 }
 
 TEST(SettingsFile, UnreadableFileFailsTheStartAndIsKept) {
@@ -119,6 +128,39 @@ TEST(SettingsFile, WindowSizeOptionLeavesTheStoredWindowAlone) {
     const image shot(captures[0]);
     EXPECT_EQ(shot.width(), 320);
     EXPECT_EQ(shot.height(), 200);
+}
+
+// On a 1024 x 768 screen: a stored window size beyond the screen is fitted
+// to it when the window is made, and the window's real size is what the
+// exit saves; a fixed-step rate beyond 1000 Hz runs at 1000 Hz instead of
+// freezing the frames.
+TEST(SettingsFile, HugeStoredValuesAreBounded) {
+    private_display display;
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+    program_dir dir;
+    dir.write_file(PATH, "[window]\nx = 0\ny = 0\nwidth = 32767\nheight = 32767\n"
+                         "[simulation]\nfixed_step_hz = 2147483647\n");
+    program_options options = with_args({"--quit-at", "3", "--capture-at", "2"});
+    options.env.push_back({"DISPLAY", display.name()});
+    options.timeout_seconds = 30;
+    const program_result run = run_program(dir, options);
+    ASSERT_FALSE(run.timed_out) << run.log;
+    EXPECT_EQ(run.exit_code, 0) << run.log;
+    const auto lines = split_lines(run.log);
+    EXPECT_GE(find_line(lines, "WARNING: [ENGINE] Fixed step rate 2147483647 Hz is above 1000 Hz, using 1000 Hz"), 0)
+        << run.log;
+    EXPECT_GE(find_line(lines, "[ENGINE] Window size 32767x32767 does not fit the display, making it 1024x768"), 0)
+        << run.log;
+    const auto captures = dir.list("captures");
+    ASSERT_EQ(captures.size(), 1u) << run.log;
+    const image shot(captures[0]);
+    ASSERT_TRUE(shot.ok());
+    EXPECT_EQ(shot.width(), 1024);
+    EXPECT_EQ(shot.height(), 768);
+    const std::string file = dir.read_file(PATH);
+    for (const char* line : {"width = 1024", "height = 768", "fixed_step_hz = 2147483647"}) {
+        EXPECT_TRUE(contains_line(file, line)) << line << "\n" << file;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Start-up, command line, log file and shut-down of the whole program.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/program.h"
 #include "support/screen_names.h"
 
@@ -109,6 +111,21 @@ TEST(Startup, LogFileIsReplacedOnEveryStart) {
     const program_result run = run_program(dir, failing({"--frobnicate"}));
     EXPECT_EQ(run.log.find("stale line"), std::string::npos);
     EXPECT_TRUE(contains_line(run.log, "ERROR: [ARGS] Unknown argument: --frobnicate"));
+}
+
+// Without a log file (a folder in its place) the run goes on, and a bad
+// setting's warning still reaches SDL's own output.
+TEST(Startup, WithoutALogFileWarningsStillReachTheOutput) {
+    program_dir dir;
+    std::filesystem::create_directory(dir.file("halvorn-engine.log"));
+    dir.write_file("config/halvorn-engine.ini", "[graphics]\nfps_limit = 60fps\n");
+    const program_result run = run_program(dir, with_args({"--quit-at", "1", "--no-config-save"}));
+    ASSERT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(contains_line(
+        run.output, "WARNING: [CONFIG] String to long conversion: Non-numeric characters after the number: fps"))
+        << run.output;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("halvorn-engine.log")));
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ box expected_ink(int width, int height) {
 
 TEST(TextDemoProgram, ReturnOnTheMenuFadesToCentredHelloWorld) {
     keyed_run run;
-    run.start({"--no-config-save"}, 3);
+    ASSERT_NO_FATAL_FAILURE(run.start({"--no-config-save"}, 3));
     const private_display& display = run.display;
     const program_dir& dir = run.dir;
     ASSERT_TRUE(display.keys({"Return"}));

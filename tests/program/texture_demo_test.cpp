@@ -112,7 +112,7 @@ TEST(TextureDemoProgram, MissingImageFailsTheSetUpAndTheRun) {
         fs::copy(HALVORN_ASSETS_PATH, dir.file("assets"), fs::copy_options::recursive);
         fs::remove(dir.file(std::string("assets/texture_demo/") + missing));
 
-        session.start({"--no-config-save"}, 3);
+        ASSERT_NO_FATAL_FAILURE(session.start({"--no-config-save"}, 3));
         ASSERT_TRUE(session.display.keys({"Down", "Return"}));
         const program_result& run = session.program->finish();
         ASSERT_FALSE(run.timed_out) << missing;

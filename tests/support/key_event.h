@@ -15,6 +15,6 @@ inline void deliver_key_down(SDL_Keycode code, SDL_Scancode scancode) {
     event.key.scancode = scancode;
     event.key.down = true;
     event.key.windowID = SDL_GetWindowID(engine_window());
-    ASSERT_TRUE(SDL_PushEvent(&event));
+    EXPECT_TRUE(SDL_PushEvent(&event)) << SDL_GetError();
     engine_event_poll();
 }

@@ -1,6 +1,7 @@
 #include "support/program.h"
 
 #include <SDL3_image/SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -21,6 +21,34 @@
 extern char** environ;
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Markers that begin a sanitizer's report.
+constexpr const char* SANITIZER_MARKERS[] = {
+    "ERROR: AddressSanitizer",        "ERROR: LeakSanitizer", "ERROR: UndefinedBehaviorSanitizer",
+    "AddressSanitizer:DEADLYSIGNAL", "runtime error:",
+};
+
+// The sanitizer options of the test's environment with the program's own
+// exit code added; a later option overrides an earlier one of the same name.
+void give_sanitizer_exit_code(std::map<std::string, std::string>& env) {
+    const std::string exit_code = "exitcode=" + std::to_string(SANITIZER_EXIT_CODE);
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        std::string& options = env[name];
+        options = options.empty() ? exit_code : options + ":" + exit_code;
+    }
+}
+
+bool has_sanitizer_report(const program_result& result) {
+    if (result.exit_code == SANITIZER_EXIT_CODE) return true;
+    for (const char* marker : SANITIZER_MARKERS) {
+        if (result.output.find(marker) != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 program_dir::program_dir() {
     std::string pattern = (fs::temp_directory_path() / "halvorn-test-XXXXXX").string();
@@ -93,6 +121,7 @@ program_result run_program(const program_dir& dir, const program_options& option
     env["SDL_VIDEO_DRIVER"] = options.dummy_video ? "dummy" : "x11";
     for (const auto& [name, value] : options.env) env[name] = value;
     for (const auto& name : options.unset_env) env.erase(name);
+    give_sanitizer_exit_code(env);
 
     std::vector<std::string> env_strings;
     for (const auto& [name, value] : env) env_strings.push_back(name + "=" + value);
@@ -146,12 +175,12 @@ program_result run_program(const program_dir& dir, const program_options& option
     buffer << out.rdbuf();
     result.output = buffer.str();
     result.log = dir.read_file("halvorn-engine.log");
-    // A sanitizer's report would otherwise be lost with the test folder.
-    for (const char* marker : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
-        if (result.output.find(marker) != std::string::npos) {
-            std::fprintf(stderr, "--- sanitizer report from the program ---\n%s\n", result.output.c_str());
-            break;
-        }
+    result.sanitizer_report = has_sanitizer_report(result);
+    if (result.sanitizer_report) {
+        std::string command;
+        for (const std::string& arg : arg_strings) command += " " + arg;
+        ADD_FAILURE() << "sanitizer report from" << command << " (exit code " << result.exit_code
+                      << ")\n--- program output ---\n" << result.output;
     }
     return result;
 }

@@ -9,9 +9,14 @@
 #include <utility>
 #include <vector>
 
+// The exit code the sanitizers give a program they found at fault, so that a
+// report on a path that exits with 1 anyway cannot pass for that exit.
+inline constexpr int SANITIZER_EXIT_CODE = 97;
+
 struct program_result {
     int exit_code = -1;      // the process's exit code; -1 when killed or timed out
     bool timed_out = false;
+    bool sanitizer_report = false;  // a sanitizer reported a fault of the program
     std::string output;      // standard output and standard error together
     std::string log;         // halvorn-engine.log, empty when missing
 };
@@ -47,6 +52,8 @@ struct program_options {
 // Options that only set the arguments.
 program_options with_args(std::vector<std::string> args);
 
+// Runs the program to its end. A sanitizer report from it fails the running
+// test, whatever the exit code.
 program_result run_program(const program_dir& dir, const program_options& options);
 
 // Lines of a text, without their line ends.

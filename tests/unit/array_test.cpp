@@ -110,7 +110,7 @@ TEST(StringArray, ResetKeepsTheBufferAndCleanupStartsAfresh) {
     EXPECT_EQ(array->count, 0);
     EXPECT_EQ(array->capacity, 0);
     EXPECT_EQ(array->grow_by, 5);
-    string_array_cleanup(array);  // again: nothing to do
+    string_array_cleanup(array);  // again: nothing to do; a second free would show under the sanitizer
     ASSERT_TRUE(string_array_add(array, "y"));
     EXPECT_EQ(array->capacity, 5);
     destroy(array);

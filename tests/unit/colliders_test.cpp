@@ -258,7 +258,7 @@ TEST(Colliders, SetGrowsByStepAndFillsHolesWithTheLast) {
     EXPECT_EQ(set->count, 0);
     EXPECT_EQ(set->capacity, 20);
     colliders_rects_cleanup(set);
-    colliders_rects_cleanup(set);  // twice is harmless
+    colliders_rects_cleanup(set);  // twice is harmless; a second free would show under the sanitizer
     EXPECT_EQ(set->items, nullptr);
     EXPECT_EQ(set->capacity, 0);
     const SDL_FRect again = {1, 2, 3, 4};

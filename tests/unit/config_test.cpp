@@ -1,8 +1,13 @@
 // Settings file: defaults, reading every kind of value, and saving.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -68,6 +73,11 @@ const char* const LONG_WARN_NO_DIGITS = "WARNING: [CONFIG] String to long conver
 const char* const FLOAT_WARN_NO_DIGITS = "WARNING: [CONFIG] String to float conversion: No digits were found in the string.";
 const std::string LONG_WARN_AFTER = "WARNING: [CONFIG] String to long conversion: Non-numeric characters after the number: ";
 const std::string FLOAT_WARN_AFTER = "WARNING: [CONFIG] String to float conversion: Non-numeric characters after the number: ";
+const std::string UNSAVABLE_DIRECTORY =
+    "WARNING: [CONFIG] Value of directory in [capture] would not read back the same once saved, using the default";
+const std::string UNSAVABLE_JUMP =
+    "WARNING: [CONFIG] Value of jump in [input] would not read back the same once saved, using the default";
+const char* const BACKUP_PATH = "config/halvorn-engine.ini.bak";
 
 std::string read_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -80,6 +90,41 @@ void write_text(const fs::path& path, const std::string& text) {
     if (path.has_parent_path()) fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool has_line(const std::string& text, const std::string& want) {
+    for (const std::string& line : lines_of(text)) {
+        if (line == want) return true;
+    }
+    return false;
+}
+
+std::string two_decimals(float value) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.2f", static_cast<double>(value));
+    return text;
+}
+
+// Every setting in the record, floats with the two decimals the file keeps.
+std::string settings_text() {
+    const cfg_window_props w = cfg_get_window_props();
+    const cfg_graphics_props g = cfg_get_graphics_props();
+    std::ostringstream out;
+    out << w.x << ' ' << w.y << ' ' << w.width << ' ' << w.height << ' ' << w.resizable << w.fullscreen
+        << w.maximized << w.borderless << ' ' << g.show_fps << g.show_frame_time_graph << g.vsync_enable << ' '
+        << g.fps_limit << ' ' << g.ui_scale << ' ' << cfg_get_fixed_step_hz() << " [" << cfg_get_capture_directory()
+        << "] " << cfg_get_capture_format() << ' ' << cfg_get_capture_jpeg_quality() << ' '
+        << cfg_get_capture_include_fps() << ' ' << two_decimals(cfg_get_gamepad_deadzone());
+    for (int32_t i = 0; i < INPUT_ACTION_COUNT; i++) out << " [" << cfg_get_input_bindings(i) << "]";
+    for (int32_t i = 0; i < AUDIO_BUS_COUNT; i++) out << ' ' << two_decimals(cfg_get_audio_volume(i));
+    return out.str();
 }
 
 // The default file with one line replaced.
@@ -363,6 +408,148 @@ TEST_F(Config, RunTimeChangesAreSaved) {
         expected.replace(expected.find(from), from.size(), to);
     }
     EXPECT_EQ(read_text(PATH), expected);
+}
+
+// Load, save and load again give the settings of the first load, and the
+// second save writes the same file: nothing changes at the next start. A
+// value that could not be written so that it reads back is replaced by its
+// default at the first load, with a warning.
+TEST_F(Config, RoundTripIsExact) {
+    struct row {
+        std::string file;
+        std::vector<std::string> saved_lines;  // among the first save's lines
+        std::vector<std::string> warnings;     // of the first load
+    };
+    const std::vector<row> rows = {
+        // Written as "directory = " and 189 characters, the line would be
+        // read as 199 of them and a line "[]", a section of its own.
+        {"[capture]\nformat = jpg\njpeg_quality = 50\ninclude_fps = true\ndirectory=" + std::string(187, 'd') + "[]\n",
+         {"directory = captures", "format = jpg", "jpeg_quality = 50", "include_fps = true"},
+         {UNSAVABLE_DIRECTORY}},
+        {"[capture]\ndirectory=" + std::string(188, 'd') + "\n", {"directory = captures"}, {UNSAVABLE_DIRECTORY}},
+        {"[capture]\ndirectory=" + std::string(187, 'd') + "\n", {"directory = " + std::string(187, 'd')}, {}},
+        // A ";" the reader keeps, which after " = " would start a comment.
+        {"[capture]\ndirectory=;x\n", {"directory = captures"}, {UNSAVABLE_DIRECTORY}},
+        {"[capture]\ndirectory=a\n  b ;x\n", {"directory = captures"}, {UNSAVABLE_DIRECTORY}},
+        {"[input]\njump=;x\n", {"jump = Space, Z, pad:a"}, {UNSAVABLE_JUMP}},
+        {"[input]\njump = a;b, c ;d\n", {"jump = a;b, c"}, {}},
+        // A binding cut at 127 characters that would end in a blank.
+        {"[input]\njump = " + std::string(126, 'x') + " yz\n", {"jump = Space, Z, pad:a"}, {UNSAVABLE_JUMP}},
+        {"[input]\njump = " + std::string(140, 'x') + "\n", {"jump = " + std::string(127, 'x')}, {}},
+        {"[input]\nleft = A\n  B, C\n", {"left = B, C"}, {}},
+        {"[capture]\ndirectory = C:/shots=a\tb\n", {"directory = C:/shots=a\tb"}, {}},
+        {"[gamepad]\ndeadzone = 0.126\n[audio]\nmaster_volume = 0.125\n", {"deadzone = 0.13", "master_volume = 0.12"}, {}},
+        {DEFAULT_FILE, {}, {}},
+    };
+    for (const row& r : rows) {
+        write_text(PATH, r.file);
+        log_capture log;
+        ASSERT_TRUE(cfg_load()) << r.file;
+        EXPECT_EQ(log.warnings(), r.warnings) << r.file;
+        const std::string first = settings_text();
+        ASSERT_TRUE(cfg_save());
+        const std::string saved = read_text(PATH);
+        for (const std::string& line : lines_of(saved)) EXPECT_LE(line.size(), 199u) << line;
+        for (const std::string& line : r.saved_lines) EXPECT_TRUE(has_line(saved, line)) << line << "\n" << saved;
+
+        log.clear();
+        ASSERT_TRUE(cfg_load());
+        EXPECT_EQ(settings_text(), first) << r.file;
+        ASSERT_TRUE(cfg_save());
+        EXPECT_EQ(read_text(PATH), saved) << r.file;
+        EXPECT_EQ(log.warnings(), std::vector<std::string>{}) << r.file;
+    }
+}
+
+// A hand-edited file with lines the reader cannot use: what it could use is
+// loaded, and the save keeps the file as it was beside the new one, with
+// one warning naming the first such line. A clean file makes no copy.
+TEST_F(Config, FileWithUnusableLinesIsKeptBesideTheNewOne) {
+    struct row {
+        std::string file;
+        int first_unusable;
+        std::string saved_line;
+    };
+    const row rows[] = {
+        {"[window]\nwidth = 640\n[graphics\nshow_fps = false\n", 3, "show_fps = true"},
+        {"[window]\nwidht = 640\nheight = 300\n", 2, "height = 300"},
+        {"[window]\nwidth = 640\ngarbage\n", 3, "width = 640"},
+        {"[capture]\njpeg_quality = 50\ndirectory=;x\n", 3, "jpeg_quality = 50"},
+    };
+    for (const row& r : rows) {
+        std::error_code ignored;
+        fs::remove(BACKUP_PATH, ignored);
+        write_text(PATH, r.file);
+        log_capture log;
+        ASSERT_TRUE(cfg_load());
+        log.clear();
+        ASSERT_TRUE(cfg_save());
+        EXPECT_EQ(read_text(BACKUP_PATH), r.file);
+        EXPECT_TRUE(has_line(read_text(PATH), r.saved_line)) << r.file;
+        EXPECT_EQ(log.warnings(), std::vector<std::string>{"WARNING: [CONFIG] Line " + std::to_string(r.first_unusable) +
+                                                           " of config/halvorn-engine.ini could not be used; the file "
+                                                           "is kept as config/halvorn-engine.ini.bak"})
+            << r.file;
+        // A second save of the same run replaces a file it wrote itself.
+        log.clear();
+        ASSERT_TRUE(cfg_save());
+        EXPECT_EQ(read_text(BACKUP_PATH), r.file);
+        EXPECT_TRUE(log.warnings().empty());
+    }
+    fs::remove(BACKUP_PATH);
+    write_text(PATH, DEFAULT_FILE);
+    ASSERT_TRUE(cfg_load());
+    ASSERT_TRUE(cfg_save());
+    EXPECT_FALSE(fs::exists(BACKUP_PATH));
+}
+
+// When the copy cannot be made the user's file is not replaced.
+TEST_F(Config, FileThatCannotBeKeptIsNotReplaced) {
+    const std::string file = "[window]\nwidth = 640\ngarbage\n";
+    write_text(PATH, file);
+    fs::create_directories(BACKUP_PATH);
+    log_capture log;
+    ASSERT_TRUE(cfg_load());
+    log.clear();
+    EXPECT_FALSE(cfg_save());
+    EXPECT_EQ(read_text(PATH), file);
+    EXPECT_FALSE(fs::exists("config/halvorn-engine.ini.tmp"));
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(log.errors()[0].rfind("ERROR: [CONFIG] Unable to keep config/halvorn-engine.ini as "
+                                    "config/halvorn-engine.ini.bak, error: ",
+                                    0),
+              0u)
+        << log.errors()[0];
+    EXPECT_TRUE(log.warnings().empty());
+}
+
+// A write cut short anywhere (here by a file size limit, as by a full disk)
+// fails the save and leaves the old file as it was.
+TEST_F(Config, WriteCutShortAnywhereKeepsTheOldFile) {
+    const std::string old_file = "[window]\nwidth = 640\n";
+    write_text(PATH, old_file);
+    ASSERT_TRUE(cfg_load());
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlim_t whole = std::strlen(DEFAULT_FILE);
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{1}, rlim_t{100}, whole / 2, whole - 1}) {
+        rlimit cut = unlimited;
+        cut.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+        log_capture log;
+        const bool saved = cfg_save();
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        EXPECT_FALSE(saved) << limit;
+        EXPECT_EQ(read_text(PATH), old_file) << limit;
+        EXPECT_FALSE(fs::exists("config/halvorn-engine.ini.tmp")) << limit;
+        EXPECT_EQ(log.errors(), std::vector<std::string>{"ERROR: [CONFIG] Error writing config file: config/halvorn-engine.ini"})
+            << limit;
+        for (const std::string& line : log.lines()) EXPECT_EQ(line.find("Config file saved"), std::string::npos);
+    }
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_TRUE(cfg_save());
+    EXPECT_EQ(read_text(PATH), defaults_with("width = 800", "width = 640"));
 }
 
 }  // namespace

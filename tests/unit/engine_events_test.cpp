@@ -74,12 +74,13 @@ protected:
         transition_screen_changed(state);
     }
 
-    static void key_down(SDL_Keycode key, SDL_Keymod mod = SDL_KMOD_NONE) {
+    static void key_down(SDL_Keycode key, SDL_Keymod mod = SDL_KMOD_NONE, bool repeat = false) {
         SDL_Event event{};
         event.type = SDL_EVENT_KEY_DOWN;
         event.key.key = key;
         event.key.mod = mod;
         event.key.down = true;
+        event.key.repeat = repeat;
         ASSERT_TRUE(SDL_PushEvent(&event));
         engine_event_poll();
     }
@@ -91,32 +92,32 @@ protected:
 
 TEST_F(EngineEvents, CallbacksRunInListOrder) {
     for (event_callback f : {cb_a, cb_b, cb_c, cb_a}) ASSERT_TRUE(engine_add_callback(SDL_EVENT_KEY_DOWN, f));
-    key_down(SDLK_X);
+    ASSERT_NO_FATAL_FAILURE(key_down(SDLK_X));
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "c", "a"})) << "twice registered runs twice";
     calls.clear();
     // One removal takes the first occurrence; the last element fills its place.
     ASSERT_TRUE(engine_remove_callback(SDL_EVENT_KEY_DOWN, cb_a));
-    key_down(SDLK_X);
+    ASSERT_NO_FATAL_FAILURE(key_down(SDLK_X));
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "c"}));
     calls.clear();
     ASSERT_TRUE(engine_remove_callback(SDL_EVENT_KEY_DOWN, cb_a));
-    key_down(SDLK_X);
+    ASSERT_NO_FATAL_FAILURE(key_down(SDLK_X));
     EXPECT_EQ(calls, (std::vector<std::string>{"c", "b"}));
     calls.clear();
     EXPECT_TRUE(engine_remove_callback(SDL_EVENT_KEY_DOWN, cb_a)) << "not in the list: still true";
     EXPECT_TRUE(engine_remove_callback(SDL_EVENT_MOUSE_MOTION, cb_a));
     ASSERT_TRUE(engine_remove_callback(SDL_EVENT_KEY_DOWN, cb_b));
     ASSERT_TRUE(engine_remove_callback(SDL_EVENT_KEY_DOWN, cb_c));
-    key_down(SDLK_X);
+    ASSERT_NO_FATAL_FAILURE(key_down(SDLK_X));
     EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(EngineEvents, FalseStopsLaterCallbacksButNotTheEngineKeys) {
     ASSERT_TRUE(engine_add_callback(SDL_EVENT_KEY_DOWN, cb_stop));
     ASSERT_TRUE(engine_add_callback(SDL_EVENT_KEY_DOWN, cb_a));
-    key_down(SDLK_Q);
+    ASSERT_NO_FATAL_FAILURE(key_down(SDLK_Q));
     EXPECT_EQ(engine_get_state(), ENGINE_STATE_TEXT_DEMO) << "Q without Ctrl does nothing";
-    key_down(SDLK_Q, SDL_KMOD_RCTRL);
+    ASSERT_NO_FATAL_FAILURE(key_down(SDLK_Q, SDL_KMOD_RCTRL));
     EXPECT_EQ(calls, (std::vector<std::string>{"stop", "stop"}));
     EXPECT_EQ(engine_get_state(), ENGINE_STATE_QUIT);
     engine_remove_callback(SDL_EVENT_KEY_DOWN, cb_stop);
@@ -142,19 +143,28 @@ TEST_F(EngineEvents, QuitEventEndsTheRun) {
     EXPECT_EQ(engine_get_state(), ENGINE_STATE_QUIT);
 }
 
-TEST_F(EngineEvents, EscapeFadesOnAScreenAndQuitsOnTheMenu) {
-    key_down(SDLK_ESCAPE);
+// Escape held down on a screen, one auto-repeat a frame, frames run as the
+// main loop runs them: the first press starts the fade and the repeats do
+// nothing, also in the frame after the fade asked for the menu, whose events
+// still reach the old screen; a repeat once the menu is set up quits.
+TEST_F(EngineEvents, HeldEscapeQuitsOnlyOnceTheMenuIsSetUp) {
+    ASSERT_NO_FATAL_FAILURE(key_down(SDLK_ESCAPE));
     const transition_record* t = transition_state();
     EXPECT_EQ(t->phase, TRANSITION_COVERING);
     EXPECT_EQ(t->target, ENGINE_STATE_MAIN_MENU);
-    EXPECT_EQ(t->duration, static_cast<double>(ENGINE_ESCAPE_FADE_SECONDS));
-    for (int i = 0; i < 3; i++) transition_fixed_update(engine_fixed_delta());
-    const double cover = t->cover;
-    key_down(SDLK_ESCAPE);  // an auto-repeat while covering is refused
-    EXPECT_EQ(t->cover, cover);
-    EXPECT_EQ(engine_get_state(), ENGINE_STATE_TEXT_DEMO);
+    EXPECT_EQ(t->duration, 0.25);
+    int frames = 0;
+    while (engine_get_state() == ENGINE_STATE_TEXT_DEMO && frames < 100) {
+        transition_fixed_update(1.0 / 60.0);
+        transition_tick();
+        ASSERT_NO_FATAL_FAILURE(key_down(SDLK_ESCAPE, SDL_KMOD_NONE, true));
+        frames++;
+    }
+    EXPECT_EQ(frames, 15) << "a repeat restarted the 0.25 s fade";
+    EXPECT_EQ(engine_get_state(), ENGINE_STATE_MAIN_MENU) << "a repeat quit before the menu was set up";
+    EXPECT_EQ(engine_get_prev_state(), ENGINE_STATE_TEXT_DEMO);
     enter(ENGINE_STATE_MAIN_MENU);
-    key_down(SDLK_ESCAPE);
+    ASSERT_NO_FATAL_FAILURE(key_down(SDLK_ESCAPE, SDL_KMOD_NONE, true));
     EXPECT_EQ(engine_get_state(), ENGINE_STATE_QUIT);
 }
 
@@ -200,7 +210,7 @@ TEST_F(EngineEvents, F12InTheNamedFrameGivesOneCapture) {
     EXPECT_TRUE(capture_tick()) << "nothing due";
     EXPECT_FALSE(fs::exists("captures"));
     engine_frame_start();  // frame 2
-    key_down(SDLK_F12);
+    ASSERT_NO_FATAL_FAILURE(key_down(SDLK_F12));
     EXPECT_TRUE(capture_tick());
     engine_frame_start();  // frame 3: the request was spent
     EXPECT_TRUE(capture_tick());
@@ -283,8 +293,9 @@ TEST_F(EngineEvents, DrawingSpacesAndCursors) {
     EXPECT_EQ(engine_get_system_cursor_type(), SDL_SYSTEM_CURSOR_DEFAULT);
 
     TTF_Text* none = nullptr;
-    engine_cleanup_text(nullptr);
+    engine_cleanup_text(nullptr);  // the check is not crashing
     engine_cleanup_text(&none);
+    EXPECT_EQ(none, nullptr);
     EXPECT_EQ(engine_get_font_by_index(-1), nullptr);
     EXPECT_EQ(engine_get_font_by_index(0), nullptr);
 }

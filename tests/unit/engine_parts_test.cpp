@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/main.h"
 #include "engine/timestep.h"
 #include "engine/ui_scale.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -31,15 +34,31 @@ TEST(UiScale, PickTable) {
     EXPECT_EQ(ui_scale_clamp(9), 8);
 }
 
+// A rate below 1 runs at 60 Hz; one above 1000 Hz runs at 1000 Hz, with a
+// warning, so that a frame cannot owe more steps than it can run.
 TEST(Timestep, StepFromRate) {
-    timestep ts;
-    for (int32_t hz : {0, -5}) {
-        timestep_init(&ts, hz);
-        EXPECT_DOUBLE_EQ(ts.step, 1.0 / 60.0);
+    struct row {
+        int32_t hz;
+        double step;
+        const char* warning;
+    };
+    const row rows[] = {
+        {0, 1.0 / 60.0, nullptr},
+        {-5, 1.0 / 60.0, nullptr},
+        {120, 1.0 / 120.0, nullptr},
+        {1000, 0.001, nullptr},
+        {1001, 0.001, "WARNING: [ENGINE] Fixed step rate 1001 Hz is above 1000 Hz, using 1000 Hz"},
+        {2147483647, 0.001, "WARNING: [ENGINE] Fixed step rate 2147483647 Hz is above 1000 Hz, using 1000 Hz"},
+    };
+    for (const row& r : rows) {
+        log_capture log;
+        timestep ts = {1.0, 1.0};
+        timestep_init(&ts, r.hz);
+        EXPECT_DOUBLE_EQ(ts.step, r.step) << r.hz;
+        EXPECT_EQ(ts.accumulator, 0.0) << r.hz;
+        EXPECT_EQ(log.warnings(), r.warning ? std::vector<std::string>{r.warning} : std::vector<std::string>{})
+            << r.hz;
     }
-    timestep_init(&ts, 120);
-    EXPECT_DOUBLE_EQ(ts.step, 1.0 / 120.0);
-    EXPECT_EQ(ts.accumulator, 0.0);
 }
 
 TEST(Timestep, StallIsCappedAtQuarterSecond) {
@@ -95,11 +114,13 @@ TEST(ScreenTable, NamesAndRows) {
     EXPECT_EQ(screens[ENGINE_STATE_MAIN_MENU].fixed_update, nullptr);
     EXPECT_EQ(screens[ENGINE_STATE_TEXT_DEMO].fixed_update, nullptr);
     EXPECT_EQ(screens[ENGINE_STATE_GAMEPAD_DEMO].fixed_update, nullptr);
-    screen_fixed_update(ENGINE_STATE_MAIN_MENU, 1.0 / 60.0);  // no fixed update: nothing happens
+    screen_fixed_update(ENGINE_STATE_MAIN_MENU, 1.0 / 60.0);  // no fixed update: the check is not crashing
 }
 
 TEST(EngineError, WithoutRecordOnlyLogs) {
+    log_capture log;
     EXPECT_FALSE(engine_error("[TEST] value %d", 5));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"ERROR: [TEST] value 5"});
 }
 
 }  // namespace

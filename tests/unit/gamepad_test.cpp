@@ -125,7 +125,7 @@ protected:
 TEST_F(GamepadTest, WithoutControllerQueriesAnswerFixedValues) {
     EXPECT_EQ(gamepad_deadzone(), 0.0f);
     expect_no_controller();
-    start_modules();
+    ASSERT_NO_FATAL_FAILURE(start_modules());
     EXPECT_EQ(count_messages("[GAMEPAD] No controller connected"), 1);
     EXPECT_EQ(gamepad_deadzone(), DEFAULT_DEADZONE);
     expect_no_controller();
@@ -142,8 +142,15 @@ TEST_F(GamepadTest, DeadZoneComesFromTheSettings) {
     }
 }
 
+// Set up before the settings exist, the gamepad answers with no dead zone.
+TEST_F(GamepadTest, SetUpWithoutTheSettingsHasNoDeadZone) {
+    cfg_cleanup();
+    ASSERT_TRUE(gamepad_setup());
+    EXPECT_EQ(gamepad_deadzone(), 0.0f);
+}
+
 TEST_F(GamepadTest, HotPlugKeepsTheFirstPad) {
-    start_modules();
+    ASSERT_NO_FATAL_FAILURE(start_modules());
     virtual_pad first("First Pad");
     pump();
     ASSERT_TRUE(gamepad_connected());
@@ -175,7 +182,7 @@ TEST_F(GamepadTest, HotPlugKeepsTheFirstPad) {
 TEST_F(GamepadTest, TwoPadsAtStartAndRemovingTheOtherOne) {
     virtual_pad first("First Pad");
     virtual_pad second("Second Pad");
-    start_modules();
+    ASSERT_NO_FATAL_FAILURE(start_modules());
     EXPECT_EQ(count_messages("[GAMEPAD] Connected: First Pad (standard)"), 1);
     EXPECT_EQ(count_messages(ignoring(second.id, "First Pad")), 1);
     pump();
@@ -190,7 +197,7 @@ TEST_F(GamepadTest, TwoPadsAtStartAndRemovingTheOtherOne) {
 
 TEST_F(GamepadTest, ControllerNamesAreNeverFormats) {
     virtual_pad pad("%s%n%x Pad");
-    start_modules();
+    ASSERT_NO_FATAL_FAILURE(start_modules());
     EXPECT_STREQ(gamepad_name(), "%s%n%x Pad");
     EXPECT_EQ(count_messages("[GAMEPAD] Connected: %s%n%x Pad (standard)"), 1);
     virtual_pad other("Other");
@@ -202,7 +209,7 @@ TEST_F(GamepadTest, ControllerNamesAreNeverFormats) {
 }
 
 TEST_F(GamepadTest, ControllerThatCannotOpenIsAWarning) {
-    start_modules();
+    ASSERT_NO_FATAL_FAILURE(start_modules());
     gamepad_handle_added(987654);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().rfind("[GAMEPAD] Could not open controller 987654, error: ", 0), 0u)
@@ -212,7 +219,7 @@ TEST_F(GamepadTest, ControllerThatCannotOpenIsAWarning) {
 
 TEST_F(GamepadTest, AxesRescaleFromTheDeadZoneEdge) {
     virtual_pad pad("Axis Pad");
-    start_modules();
+    ASSERT_NO_FATAL_FAILURE(start_modules());
     struct row {
         int16_t raw;
         float expected;
@@ -245,17 +252,17 @@ TEST_F(GamepadTest, AxesRescaleFromTheDeadZoneEdge) {
     pad.set_axis(SDL_GAMEPAD_AXIS_LEFT_TRIGGER, -30000);
     pad.set_axis(SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, 32767);
     pump();
-    const int16_t light = gamepad_axis_raw(SDL_GAMEPAD_AXIS_LEFT_TRIGGER);
-    ASSERT_GT(light, 0);
-    ASSERT_LT(light, 4915);
-    EXPECT_FLOAT_EQ(gamepad_axis(SDL_GAMEPAD_AXIS_LEFT_TRIGGER), light / 32767.0f);
+    // SDL maps the virtual -30000 to 1383 of the trigger's 0 to 32767, below
+    // the 4915 that a stick's dead zone of 0.15 would swallow: 1383 / 32767.
+    ASSERT_EQ(gamepad_axis_raw(SDL_GAMEPAD_AXIS_LEFT_TRIGGER), 1383);
+    EXPECT_NEAR(gamepad_axis(SDL_GAMEPAD_AXIS_LEFT_TRIGGER), 0.0422071f, 1e-7f);
     EXPECT_EQ(gamepad_axis(SDL_GAMEPAD_AXIS_RIGHT_TRIGGER), 1.0f);
 }
 
 TEST_F(GamepadTest, RumbleReachesTheController) {
     virtual_pad::rumble_record rumble;
     virtual_pad pad("Rumble Pad", &rumble);
-    start_modules();
+    ASSERT_NO_FATAL_FAILURE(start_modules());
     EXPECT_TRUE(gamepad_rumble(0xC000, 0x1234, 400));
     EXPECT_EQ(rumble.calls, 1);
     EXPECT_EQ(rumble.low, 0xC000);
@@ -273,7 +280,7 @@ TEST_F(GamepadTest, RumbleReachesTheController) {
 
 TEST_F(GamepadTest, ButtonsOfTheActivePad) {
     virtual_pad pad("Button Pad");
-    start_modules();
+    ASSERT_NO_FATAL_FAILURE(start_modules());
     EXPECT_TRUE(gamepad_has_button(SDL_GAMEPAD_BUTTON_START));
     EXPECT_TRUE(gamepad_has_axis(SDL_GAMEPAD_AXIS_RIGHT_TRIGGER));
     EXPECT_EQ(gamepad_button_label(SDL_GAMEPAD_BUTTON_SOUTH), SDL_GAMEPAD_BUTTON_LABEL_A);

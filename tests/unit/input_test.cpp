@@ -191,7 +191,7 @@ protected:
 };
 
 TEST_F(InputTest, DefaultsStartWithoutMessages) {
-    start_modules();
+    ASSERT_NO_FATAL_FAILURE(start_modules());
     for (const std::string& m : messages) EXPECT_NE(m.rfind("[INPUT]", 0), 0u) << m;
 }
 
@@ -215,13 +215,13 @@ TEST_F(InputTest, FailedAllocationFailsTheSetUp) {
     EXPECT_EQ(messages[1].rfind("[INPUT] Memory allocation failed, error: ", 0), 0u) << messages[1];
     EXPECT_EQ(gamepad_deadzone(), 0.0f);
     EXPECT_FALSE(input_bind(INPUT_ACTION_JUMP, "Space"));
-    start_modules();
+    ASSERT_NO_FATAL_FAILURE(start_modules());
     EXPECT_TRUE(input_bind(INPUT_ACTION_JUMP, "Space"));
 }
 
 TEST_F(InputTest, SkippedItemsAreReportedAndTheRestWork) {
     cfg_set_input_bindings(INPUT_ACTION_JUMP, "Space, Bogus, A, B, C, D");
-    start_modules();
+    ASSERT_NO_FATAL_FAILURE(start_modules());
     EXPECT_EQ(count_messages("[INPUT] Unknown binding \"Bogus\", skipped"), 1);
     EXPECT_EQ(count_messages("[INPUT] More than 4 bindings, \"D\" skipped"), 1);
     EXPECT_EQ(count_messages("[INPUT] Some bindings for \"jump\" were not recognised"), 1);
@@ -233,7 +233,7 @@ TEST_F(InputTest, SkippedItemsAreReportedAndTheRestWork) {
 }
 
 TEST_F(InputTest, BindingTextsGoOutOnlyAsArguments) {
-    start_modules();
+    ASSERT_NO_FATAL_FAILURE(start_modules());
     const std::string text = "%s%n%x, pad:%s";
     EXPECT_FALSE(input_bind(INPUT_ACTION_LEFT, text.c_str()));
     EXPECT_EQ(count_messages("[INPUT] Unknown binding \"%s%n%x\", skipped"), 1);
@@ -246,7 +246,7 @@ TEST_F(InputTest, BindingTextsGoOutOnlyAsArguments) {
 }
 
 TEST_F(InputTest, BindReplacesBindingsAndStoresTheText) {
-    start_modules();
+    ASSERT_NO_FATAL_FAILURE(start_modules());
     EXPECT_TRUE(input_bind(INPUT_ACTION_JUMP, "Return"));
     EXPECT_STREQ(input_bindings_text(INPUT_ACTION_JUMP), "Return");
     key_down(SDL_SCANCODE_SPACE);
@@ -280,7 +280,7 @@ TEST_F(InputTest, BindReplacesBindingsAndStoresTheText) {
 }
 
 TEST_F(InputTest, AutoRepeatDoesNotPressAndHeldFollowsTheKeyboard) {
-    start_modules();
+    ASSERT_NO_FATAL_FAILURE(start_modules());
     key_down(SDL_SCANCODE_SPACE, true);
     EXPECT_FALSE(input_pressed(INPUT_ACTION_JUMP));
 
@@ -302,7 +302,7 @@ TEST_F(InputTest, AutoRepeatDoesNotPressAndHeldFollowsTheKeyboard) {
 }
 
 TEST_F(InputTest, PressReachesExactlyTheNextFixedStep) {
-    start_modules();
+    ASSERT_NO_FATAL_FAILURE(start_modules());
     // A frame with two fixed steps: only the first sees the press; the tick
     // after them still sees the frame's press.
     input_frame_start();
@@ -338,7 +338,7 @@ TEST_F(InputTest, PressReachesExactlyTheNextFixedStep) {
 }
 
 TEST_F(InputTest, OneInputPressesEveryActionBoundToIt) {
-    start_modules();
+    ASSERT_NO_FATAL_FAILURE(start_modules());
     ASSERT_TRUE(input_bind(INPUT_ACTION_ATTACK, "pad:a, Space"));
     button_down(SDL_GAMEPAD_BUTTON_SOUTH);
     EXPECT_TRUE(input_pressed(INPUT_ACTION_JUMP));
@@ -350,7 +350,7 @@ TEST_F(InputTest, OneInputPressesEveryActionBoundToIt) {
 }
 
 TEST_F(InputTest, AxisPressesOnlyWhenCrossingHalf) {
-    start_modules();
+    ASSERT_NO_FATAL_FAILURE(start_modules());
     struct step {
         float value;  // after the dead zone
         bool right;
@@ -385,7 +385,7 @@ TEST_F(InputTest, AxisPressesOnlyWhenCrossingHalf) {
 }
 
 TEST_F(InputTest, TriggerPressesPastHalfWithoutDeadZone) {
-    start_modules();
+    ASSERT_NO_FATAL_FAILURE(start_modules());
     ASSERT_TRUE(input_bind(INPUT_ACTION_ATTACK, "pad:righttrigger"));
     axis_motion(SDL_GAMEPAD_AXIS_RIGHT_TRIGGER, 16383);  // 0.49998
     EXPECT_FALSE(input_pressed(INPUT_ACTION_ATTACK));
@@ -395,7 +395,7 @@ TEST_F(InputTest, TriggerPressesPastHalfWithoutDeadZone) {
 
 TEST_F(InputTest, HeldFollowsTheActivePad) {
     virtual_pad pad("Held Pad");
-    start_modules();
+    ASSERT_NO_FATAL_FAILURE(start_modules());
     ASSERT_TRUE(gamepad_connected());
     ASSERT_TRUE(input_bind(INPUT_ACTION_ATTACK, "pad:righttrigger"));
 

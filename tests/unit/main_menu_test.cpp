@@ -3,15 +3,20 @@
 // an item.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/main.h"
 #include "engine/transition.h"
+#include "tests/support/failing_realloc.h"
 #include "tests/support/key_event.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/started_engine.h"
 
 namespace {
+
+bool filler(SDL_Event*) { return true; }
 
 class MainMenu : public started_engine {
 protected:
@@ -25,7 +30,7 @@ protected:
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST);
         ASSERT_TRUE(shared_fonts_setup());
-        enter_menu();
+        ASSERT_NO_FATAL_FAILURE(enter_menu());
     }
 
     void TearDown() override {
@@ -44,7 +49,7 @@ protected:
     }
 
     static void deliver(SDL_Event event) {
-        ASSERT_TRUE(SDL_PushEvent(&event));
+        EXPECT_TRUE(SDL_PushEvent(&event)) << SDL_GetError();
         engine_event_poll();
     }
     static void gamepad_button(SDL_GamepadButton button) {
@@ -105,7 +110,7 @@ TEST_F(MainMenu, GamepadButtons) {
         {{SDL_GAMEPAD_BUTTON_START, SDL_GAMEPAD_BUTTON_NORTH, SDL_GAMEPAD_BUTTON_WEST}, ENGINE_STATE_MAIN_MENU},
     };
     for (const row& r : rows) {
-        enter_menu();
+        ASSERT_NO_FATAL_FAILURE(enter_menu());
         for (SDL_GamepadButton button : r.buttons) gamepad_button(button);
         EXPECT_EQ(requested_state(), r.requested) << "first button " << r.buttons[0];
     }
@@ -158,7 +163,7 @@ TEST_F(MainMenu, KeysMoveTheSelection) {
         {{SDLK_KP_ENTER}, ENGINE_STATE_MAIN_MENU},
     };
     for (const row& r : rows) {
-        enter_menu();
+        ASSERT_NO_FATAL_FAILURE(enter_menu());
         for (SDL_Keycode k : r.keys) key(k, SDL_SCANCODE_UNKNOWN);
         if (engine_get_state() == ENGINE_STATE_MAIN_MENU && r.keys.back() != SDLK_KP_ENTER) {
             key(SDLK_RETURN, SDL_SCANCODE_RETURN);
@@ -195,6 +200,43 @@ TEST_F(MainMenu, ResizedViewIsLaidOutAgainOnTheNextTick) {
         EXPECT_EQ(requested_state(), r.requested) << r.height;
         key(SDLK_LEFT, SDL_SCANCODE_LEFT);  // back to item 0, the selection kept across layouts
     }
+}
+
+// A registration whose list cannot grow fails the set-up, whichever of the
+// four it is; the clean-up that follows leaves none of the menu's callbacks.
+TEST_F(MainMenu, CallbackThatCannotBeRegisteredFailsTheSetUp) {
+    const Uint32 types[] = {SDL_EVENT_KEY_DOWN, SDL_EVENT_MOUSE_MOTION, SDL_EVENT_MOUSE_BUTTON_UP,
+                            SDL_EVENT_GAMEPAD_BUTTON_DOWN};
+    // With 40 callbacks in the list, the menu's one needs a 41st slot.
+    constexpr int FILLERS = 40;
+    for (const Uint32 type : types) {
+        screen_cleanup();
+        for (int i = 0; i < FILLERS; i++) ASSERT_TRUE(engine_add_callback(type, filler));
+        log_capture log;
+        bool set_up = true;
+        {
+            failing_realloc allocator;
+            failing_realloc::fail_size = 41 * sizeof(event_callback);
+            failing_realloc::fail = true;
+            set_up = screen_setup(ENGINE_STATE_MAIN_MENU);
+        }
+        EXPECT_FALSE(set_up) << std::hex << type;
+        const std::vector<std::string> errors = log.errors();
+        ASSERT_EQ(errors.size(), 1u) << std::hex << type;
+        EXPECT_EQ(errors[0].rfind("ERROR: [CALLBACK_ARRAY] Memory allocation failed while growing the array to 41 elements, error: ", 0), 0u)
+            << errors[0];
+        screen_cleanup();
+        for (int i = 0; i < FILLERS; i++) ASSERT_TRUE(engine_remove_callback(type, filler));
+
+        // Nothing of the menu answers any more.
+        gamepad_button(SDL_GAMEPAD_BUTTON_SOUTH);
+        key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        mouse_motion(ITEM_X, TEXT_DEMO_Y);
+        mouse_up(SDL_BUTTON_LEFT, ITEM_X, TEXT_DEMO_Y);
+        EXPECT_EQ(requested_state(), ENGINE_STATE_MAIN_MENU) << std::hex << type;
+        EXPECT_EQ(engine_get_system_cursor_type(), SDL_SYSTEM_CURSOR_DEFAULT) << std::hex << type;
+    }
+    ASSERT_NO_FATAL_FAILURE(enter_menu());
 }
 
 }  // namespace

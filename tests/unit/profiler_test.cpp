@@ -81,17 +81,17 @@ struct canvas {
 };
 
 // A record with frames made of the given phase durations, oldest first.
-struct frame_spec {
+struct timed_frame {
     uint32_t phase_ns[FRAME_PROFILE_PHASES];
     uint16_t steps;
 };
 
-std::unique_ptr<frame_profile> profile_of(std::initializer_list<frame_spec> frames) {
+std::unique_ptr<frame_profile> profile_of(std::initializer_list<timed_frame> frames) {
     auto profile = std::make_unique<frame_profile>();
     frame_profile_init(profile.get());
     uint64_t t = 1;
     frame_profile_boundary(profile.get(), t);
-    for (const frame_spec& f : frames) {
+    for (const timed_frame& f : frames) {
         for (uint32_t p = 0; p < FRAME_PROFILE_PHASES; p++) {
             frame_profile_mark(profile.get(), p, t);
             t += f.phase_ns[p];
@@ -102,7 +102,7 @@ std::unique_ptr<frame_profile> profile_of(std::initializer_list<frame_spec> fram
     return profile;
 }
 
-frame_spec lasting(uint32_t ns, uint16_t steps = 0) { return {{ns, 0, 0, 0, 0, 0, 0, 0}, steps}; }
+timed_frame lasting(uint32_t ns, uint16_t steps = 0) { return {{ns, 0, 0, 0, 0, 0, 0, 0}, steps}; }
 
 TEST(ProfilerHooks, DoNothingWithoutSetUp) {
     ASSERT_EQ(profiler_state(), nullptr);

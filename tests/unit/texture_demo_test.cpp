@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/engine_internal.h"
 #include "screens/texture_demo.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/started_engine.h"
@@ -26,9 +27,9 @@ TEST(TextureDemo, SlideFormulaAndRounding) {
         {PI / 2.0, 100.0, 100.0f},
         {3.0 * PI / 2.0, 50.0, 50.0f},
         {PI, 75.0, 75.0f},
-        {0.1, 75.0 + 25.0 * std::sin(0.1), 77.0f},    // 77.496
-        {0.11, 75.0 + 25.0 * std::sin(0.11), 78.0f},  // 77.744
-        {-0.1, 75.0 - 25.0 * std::sin(0.1), 73.0f},   // 72.504
+        {0.1, 77.49583541617, 77.0f},
+        {0.11, 77.74445752093, 78.0f},
+        {-0.1, 72.50416458383, 73.0f},
         {-PI / 6.0, 62.5, 63.0f},                     // exactly a half: away from zero, not to even
         {PI / 6.0, 87.5, 88.0f},
     };
@@ -45,7 +46,7 @@ TEST(TextureDemo, SlideStaysOnWholeUnitsBetween50And100) {
         EXPECT_EQ(x, std::round(x)) << phase;
         EXPECT_GE(x, 50.0f);
         EXPECT_LE(x, 100.0f);
-        EXPECT_LE(std::fabs(x - texture_demo_oscillate_x(phase)), 0.5) << phase;
+        EXPECT_LE(std::fabs(x - (75.0 + 25.0 * std::sin(phase))), 0.5) << phase;
     }
 }
 
@@ -110,17 +111,26 @@ TEST_F(TextureDemoScreen, StepsAdvanceBothMotionsAndTheTickDrawsBetweenThem) {
     EXPECT_EQ(seen.a_left, 79 + 4);  // round(78.53); A's ink starts one source pixel in
     EXPECT_NEAR(seen.b_marker_angle, -135.0 + 30.0, 2.0);
 
-    // Some time owed: drawn that far between the two steps.
-    engine_frame_start();
-    SDL_Delay(8);
-    engine_frame_start();
-    while (engine_fixed_step_consume()) {
+    // Some of a step owed: drawn that far between the two steps, at phase
+    // 3 + 6 alpha (A at round(50 + 25 (sin(phase) + 1))) and B at 30 + 60 alpha.
+    struct row {
+        double alpha;
+        int a_left;
+        double b_marker_angle;
+    };
+    const row rows[] = {
+        {0.25, 51 + 4, -135.0 + 45.0},  // phase 4.5: 50.56
+        {0.5, 68 + 4, -135.0 + 60.0},   // phase 6: 68.01
+        {0.75, 98 + 4, -135.0 + 75.0},  // phase 7.5: 98.45
+    };
+    for (const row& r : rows) {
+        timestep* fixed_step = _engine_timestep();
+        fixed_step->accumulator = r.alpha * fixed_step->step;
+        ASSERT_DOUBLE_EQ(engine_fixed_alpha(), r.alpha);
+        seen = draw();
+        EXPECT_EQ(seen.a_left, r.a_left) << r.alpha;
+        EXPECT_NEAR(seen.b_marker_angle, r.b_marker_angle, 2.0) << r.alpha;
     }
-    const double alpha = engine_fixed_alpha();
-    seen = draw();
-    const double phase = 3.0 + 6.0 * alpha;
-    EXPECT_EQ(seen.a_left, texture_demo_slide_x(phase) + 4) << alpha;
-    EXPECT_NEAR(seen.b_marker_angle, -135.0 + 30.0 + 60.0 * alpha, 2.0) << alpha;
 }
 
 TEST(TextureDemoLoader, ReturnsZeroOnSuccessAndOneAfterLoggingAFailure) {
@@ -144,7 +154,8 @@ TEST(TextureDemoLoader, ReturnsZeroOnSuccessAndOneAfterLoggingAFailure) {
     EXPECT_TRUE(log.errors().empty());
 
     EXPECT_EQ(load_texture(missing.c_str(), &texture, renderer), 1);
-    // The loaded surface is freed when no texture can be made of it.
+    // The loaded surface is freed when no texture can be made of it: the
+    // sanitizer build's leak checker is the check.
     EXPECT_EQ(load_texture(image.c_str(), &texture, nullptr), 1);
     const auto errors = log.errors();
     ASSERT_EQ(errors.size(), 2u);
