@@ -58,10 +58,9 @@ constexpr auto ESCAPE_SPACING = std::chrono::milliseconds(700);
 constexpr size_t MAX_HELD = 4;
 
 // No screen is expected to log an error under random play: every line with
-// the log's error prefix fails the run.
+// the log's error prefix fails the run. (A sanitizer's report fails it in
+// run_program.)
 constexpr const char* ERROR_PREFIX = "ERROR: ";
-constexpr const char* SANITIZER_MARKERS[] = {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
-                                             "SUMMARY: UndefinedBehaviorSanitizer"};
 
 struct weighted_key {
     const char* name;  // X key name
@@ -276,9 +275,6 @@ void play_one_run(const screen_name_row& screen, play_stream& stream, run_outcom
         break;
     }
     const program_result& run = session.finish();
-    for (const char* marker : SANITIZER_MARKERS) {
-        EXPECT_EQ(run.output.find(marker), std::string::npos) << run.output;
-    }
     const auto lines = split_lines(run.log);
     std::string errors;
     for (const std::string& line : lines) {
