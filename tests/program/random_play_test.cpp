@@ -33,15 +33,16 @@ using clock_type = std::chrono::steady_clock;
 constexpr const char* SEED_VARIABLE = "HALVORN_RANDOM_PLAY_SEED";
 // Every run ends itself after this many frames (8 seconds at 60 Hz).
 constexpr int FRAMES = 480;
-constexpr int RUN_TIMEOUT_SECONDS = 90;
+constexpr int RUN_TIMEOUT_SECONDS = 45;
 // The window sits in the corner of the private screen, so that the pointer
 // reaches every point of it.
 constexpr int WINDOW_WIDTH = 800;
 constexpr int WINDOW_HEIGHT = 450;
 // Escape and the "Exit" item on the menu end a run before its last frame.
 // The case then starts its screen again and plays on with the same stream,
-// until one run has gone the whole way, in at most this many runs.
-constexpr int MAX_RUNS = 6;
+// until one run has gone the whole way, while it has played for less than
+// this.
+constexpr auto PLAY_BUDGET = std::chrono::seconds(60);
 constexpr int MENU_STATE = 3;
 // While the menu is shown, one in this many of the Escape steps drawn is
 // sent, and one in this many of the Return taps: with "Exit" selected,
@@ -309,20 +310,22 @@ TEST_P(RandomPlay, EndsCleanlyAfterHundredsOfFrames) {
     const clock_type::time_point began = clock_type::now();
     int switches = 0;
     int captures = 0;
-    for (int runs = 1; runs <= MAX_RUNS; runs++) {
+    for (int runs = 1;; runs++) {
         run_outcome outcome;
         ASSERT_NO_FATAL_FAILURE(play_one_run(screen, stream, &outcome));
         if (HasFailure()) return;
         switches += outcome.switches;
         captures += outcome.captures;
-        if (outcome.ended_by_menu) continue;
-        const double seconds = std::chrono::duration<double>(clock_type::now() - began).count();
-        std::printf("random play %s: seed %" PRIu64 ", %d run(s), the last of %d frames; %d steps, %d screen "
-                    "switches, %d captures; %.1f s\n",
-                    screen.name, seed, runs, FRAMES, stream.steps(), switches, captures, seconds);
-        return;
+        const clock_type::duration played = clock_type::now() - began;
+        if (!outcome.ended_by_menu) {
+            std::printf("random play %s: seed %" PRIu64 ", %d run(s), the last of %d frames; %d steps, %d "
+                        "screen switches, %d captures; %.1f s\n",
+                        screen.name, seed, runs, FRAMES, stream.steps(), switches, captures,
+                        std::chrono::duration<double>(played).count());
+            return;
+        }
+        ASSERT_LT(played, PLAY_BUDGET) << "all " << runs << " runs were ended early through the menu";
     }
-    FAIL() << "all " << MAX_RUNS << " runs were ended early through the menu";
 }
 
 std::string case_name(const ::testing::TestParamInfo<screen_name_row>& info) {
