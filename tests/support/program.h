@@ -19,6 +19,7 @@ struct program_result {
     bool sanitizer_report = false;  // a sanitizer reported a fault of the program
     std::string output;      // standard output and standard error together
     std::string log;         // halvorn-engine.log, empty when missing
+    long max_rss_kb = 0;     // the process's peak resident memory, in KiB
 };
 
 // One temporary working directory; removed on destruction.
@@ -47,6 +48,10 @@ struct program_options {
     std::vector<std::string> unset_env;                    // removed from the environment
     int timeout_seconds = 60;
     bool dummy_video = false;  // SDL's dummy video driver: failure boxes return at once
+    // When above 0, the program may use at most this much memory: its address
+    // space is limited to it, or, under AddressSanitizer (which reserves far
+    // more address space than it uses), its resident memory.
+    int memory_limit_mb = 0;
 };
 
 // Options that only set the arguments.
