@@ -17,8 +17,9 @@ namespace {
 
 const char* const PATH = "config/halvorn-engine.ini";
 
-// Generous: a run takes about 25 MB in the plain build and 70 MB under the
-// sanitizers. Beyond the limit the run is stopped.
+// Generous: a run takes 20 to 180 MB in the plain build and 60 to 270 MB
+// under the sanitizers (the sprite screen most). Beyond the limit the run is
+// stopped.
 constexpr long MEMORY_BOUND_KB = 512 * 1024;
 constexpr int MEMORY_LIMIT_MB = 1024;
 constexpr int TIMEOUT_SECONDS = 90;

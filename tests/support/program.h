@@ -19,7 +19,10 @@ struct program_result {
     bool sanitizer_report = false;  // a sanitizer reported a fault of the program
     std::string output;      // standard output and standard error together
     std::string log;         // halvorn-engine.log, empty when missing
-    long max_rss_kb = 0;     // the process's peak resident memory, in KiB
+    // Peak resident memory in KiB, as the kernel gives it at the end: the
+    // program's, or the test process's when it started the program, if that
+    // was larger.
+    long max_rss_kb = 0;
 };
 
 // One temporary working directory; removed on destruction.
