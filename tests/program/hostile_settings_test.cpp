@@ -17,11 +17,11 @@ namespace {
 
 const char* const PATH = "config/halvorn-engine.ini";
 
-// Generous: a run takes 20 to 180 MB in the plain build and 60 to 270 MB
-// under the sanitizers (the sprite screen most). Beyond the limit the run is
-// stopped.
-constexpr long MEMORY_BOUND_KB = 512 * 1024;
-constexpr int MEMORY_LIMIT_MB = 1024;
+// Generous: a run takes 20 to 190 MB in the plain build and 60 to 390 MB
+// under the sanitizers (the sprite and platformer screens most). Beyond the
+// limit the run is stopped.
+constexpr long MEMORY_BOUND_KB = 768 * 1024;
+constexpr int MEMORY_LIMIT_MB = 1536;
 constexpr int TIMEOUT_SECONDS = 90;
 
 const std::string NO_DIGITS_LONG = "WARNING: [CONFIG] String to long conversion: No digits were found in the string.";
@@ -108,7 +108,7 @@ const std::vector<hostile_row> ROWS = {
      {"fixed_step_hz = 2147483647"}},
     {"FixedStepLowLimit", "sprite-demo", "[simulation]\nfixed_step_hz = -2147483648\n", {}, {}, {},
      {"fixed_step_hz = -2147483648"}},
-    {"FixedStepZero", "tilemap-demo", "[simulation]\nfixed_step_hz = 0\n", {}, {}, {}, {"fixed_step_hz = 0"}},
+    {"FixedStepZero", "platformer-demo", "[simulation]\nfixed_step_hz = 0\n", {}, {}, {}, {"fixed_step_hz = 0"}},
     {"FixedStepText", "logical-demo", "[simulation]\nfixed_step_hz = 60Hz\n", {AFTER_LONG + "Hz"}, {}, {},
      {"fixed_step_hz = 0"}},
 
