@@ -15,6 +15,7 @@
 #include "screens/logical_demo.h"
 #include "screens/main_menu.h"
 #include "screens/physics_demo.h"
+#include "screens/platformer_demo.h"
 #include "screens/sprite_demo.h"
 #include "screens/text_demo.h"
 #include "screens/texture_demo.h"
@@ -32,7 +33,8 @@ const screen screens[ENGINE_STATE_COUNT] = {
      0},  // 6 tilemap demonstration
     {sprite_demo_setup, sprite_demo_fixed_update, sprite_demo_tick, sprite_demo_cleanup, 0,
      0},  // 7 sprite animation demonstration
-    {},  // 8 platformer demonstration
+    {platformer_demo_setup, platformer_demo_fixed_update, platformer_demo_tick, platformer_demo_cleanup, 0,
+     0},  // 8 platformer demonstration
     {gamepad_demo_setup, nullptr, gamepad_demo_tick, gamepad_demo_cleanup, 0, 0},  // 9 gamepad demonstration
     {logical_demo_setup, logical_demo_fixed_update, logical_demo_tick, logical_demo_cleanup,
      LOGICAL_DEMO_WIDTH, LOGICAL_DEMO_HEIGHT},  // 10 logical resolution demonstration

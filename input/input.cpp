@@ -122,6 +122,8 @@ float _input_axis_value(SDL_GamepadAxis axis, int16_t raw) {
     return gamepad_axis_deadzone(gamepad_axis_normalise(raw), gamepad_deadzone());
 }
 
+const bool* input_keyboard(int* numkeys) { return input_keyboard_state(numkeys); }
+
 void _input_set_keyboard_state(input_keyboard_state_fn source) {
     input_keyboard_state = source ? source : SDL_GetKeyboardState;
 }

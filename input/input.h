@@ -64,6 +64,9 @@ void input_clear_presses();
 // Queries; an action index outside 0 to 7 reads as false
 bool input_pressed(int32_t action);
 bool input_held(int32_t action);
+// The keyboard's held keys by scancode, as SDL_GetKeyboardState gives them
+// (or the state a test gave _input_set_keyboard_state); numkeys may be null.
+const bool* input_keyboard(int* numkeys);
 
 // Parsing and matching
 bool _input_action_valid(int32_t action);

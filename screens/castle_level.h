@@ -11,6 +11,8 @@
 
 inline constexpr const char* CASTLE_TILESET_PATH = "assets/fireknight/tilemaps/old-dark-castle-interior-tileset.png";
 inline constexpr const char* CASTLE_LAYER_PATH = "assets/fireknight/tilemaps/castle-tilemap.csv";
+// The solid rectangles and slope triangles, in pixels of the tileset.
+inline constexpr const char* CASTLE_COLLISIONS_PATH = "assets/fireknight/tilemaps/castle-tilemap-collisions.csv";
 inline constexpr int32_t CASTLE_TILE_SIZE = 16;
 inline constexpr uint32_t CASTLE_FIRST_GID = 1;
 inline constexpr int32_t CASTLE_TILES_PER_CHUNK = 16;

@@ -137,25 +137,18 @@ TEST(PhysicsDemoProgram, KeysAndClicksFromTheMenu) {
     ASSERT_TRUE(wait_for_log_line(session.dir, "[ENGINE] DEBUG: GAME STATE HANDLED: 13", 20));
     std::this_thread::sleep_for(std::chrono::seconds(1));  // the fade-in is over: exact colours
 
-    size_t taken = 0;
-    const auto capture = [&session, &taken]() {
-        EXPECT_TRUE(session.display.keys({"F12"}));
-        const std::filesystem::path file = wait_for_new_file(session.dir, "captures", taken);
-        if (!file.empty()) taken++;
-        return file;
-    };
     const auto spawned = [](const std::filesystem::path& file, const std::string& count) {
         const image shot(file);
         // "BODIES nn awake of nn    " is 25 characters.
         return shot.ok() && shows_debug_text(shot, "SPAWNED " + count + "/40", 440 + 25 * 8, 58);
     };
     ASSERT_TRUE(session.display.keys({"space", "space", "space"}));
-    const auto three = capture();
+    const auto three = session.capture();
     ASSERT_TRUE(session.display.click(600, 300, 3));  // the right button drops nothing
     ASSERT_TRUE(session.display.click(600, 300, 1));
-    const auto four = capture();
+    const auto four = session.capture();
     ASSERT_TRUE(session.display.keys({"r"}));
-    const auto rebuilt = capture();
+    const auto rebuilt = session.capture();
     ASSERT_TRUE(session.display.keys({"Escape"}));
     ASSERT_TRUE(wait_for_log_line(session.dir, "[ENGINE] DEBUG: GAME STATE: 13 -> 3", 20));
     ASSERT_TRUE(session.display.keys({"Escape"}));

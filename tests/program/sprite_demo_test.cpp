@@ -25,14 +25,6 @@ constexpr SDL_Color BOOT = {74, 52, 40, 255};
 
 bool same(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
-::testing::AssertionResult colour_at(const image& shot, int x, int y, SDL_Color want) {
-    const SDL_Color c = shot.at(x, y);
-    if (same(c, want)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << int(c.r) << "," << int(c.g) << ","
-                                         << int(c.b) << ", not " << int(want.r) << "," << int(want.g) << ","
-                                         << int(want.b);
-}
-
 // Rows of column x in [y0, y1) holding the colour.
 int rows_of(const image& shot, int x, int y0, int y1, SDL_Color colour) {
     int n = 0;

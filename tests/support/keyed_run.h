@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ struct keyed_run {
     private_display display;
     program_dir dir;
     std::unique_ptr<running_program> program;
+    size_t captures = 0;  // taken with capture()
 
     // Starts the program and waits for "GAME STATE HANDLED: <state>".
     void start(std::vector<std::string> args, int ready_state, int timeout_seconds = 60) {
@@ -25,6 +27,14 @@ struct keyed_run {
         program = std::make_unique<running_program>(dir, options);
         ASSERT_TRUE(display.focus_window()) << "no window appeared";
         ASSERT_TRUE(wait_for_log_line(dir, "[ENGINE] DEBUG: GAME STATE HANDLED: " + std::to_string(ready_state), 40));
+    }
+
+    // Presses F12 and waits for the capture it saves; empty on time-out.
+    std::filesystem::path capture() {
+        EXPECT_TRUE(display.keys({"F12"}));
+        const std::filesystem::path file = wait_for_new_file(dir, "captures", captures);
+        if (!file.empty()) captures++;
+        return file;
     }
 
     // Waits for the end; fails the test when the run timed out or did not exit with 0.

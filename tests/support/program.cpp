@@ -236,6 +236,14 @@ SDL_Color image::at(int x, int y) const {
 
 bool same_colour(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
+::testing::AssertionResult colour_at(const image& shot, int x, int y, SDL_Color want) {
+    const SDL_Color c = shot.at(x, y);
+    if (c.r == want.r && c.g == want.g && c.b == want.b) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << int(c.r) << "," << int(c.g) << ","
+                                         << int(c.b) << ", not " << int(want.r) << "," << int(want.g) << ","
+                                         << int(want.b);
+}
+
 int count_colour(const image& shot, int x0, int y0, int x1, int y1, SDL_Color colour) {
     int n = 0;
     for (int y = y0; y < y1; y++) {

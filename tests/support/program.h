@@ -2,6 +2,7 @@
 // working directory with its own HOME, bounded in time.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <SDL3/SDL.h>
 
 #include <filesystem>
@@ -79,6 +80,9 @@ struct image {
 };
 
 bool same_colour(SDL_Color a, SDL_Color b);
+// Whether the pixel at (x, y) has the colour's r, g and b; a failure names
+// the colour found.
+::testing::AssertionResult colour_at(const image& shot, int x, int y, SDL_Color want);
 // Number of pixels of the colour inside [x0, x1) x [y0, y1).
 int count_colour(const image& shot, int x0, int y0, int x1, int y1, SDL_Color colour);
 
