@@ -44,9 +44,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The platformer screen is not in the screens table yet; once it is, this
-// becomes true and its rows run.
-constexpr bool PLATFORMER_SCREEN_LANDED = false;
 constexpr int PLATFORMER_STATE = 8;
 
 constexpr const char* BOX_TITLE = "Halvorn Engine v0.0.1";
@@ -498,7 +495,6 @@ class BadAsset : public ::testing::TestWithParam<bad_asset> {};
 
 TEST_P(BadAsset, FailsWithItsOwnersMessageOrServes) {
     const bad_asset& c = GetParam();
-    if (c.file.state == PLATFORMER_STATE && !PLATFORMER_SCREEN_LANDED) GTEST_SKIP() << "no platformer screen yet";
     const std::string original = read_bytes(fs::path(HALVORN_ASSETS_PATH) / c.file.file);
     ASSERT_FALSE(original.empty()) << c.file.file;
     const std::string bytes = damaged_bytes(c, original);
