@@ -48,6 +48,9 @@ struct program_options {
     std::vector<std::string> unset_env;                    // removed from the environment
     int timeout_seconds = 60;
     bool dummy_video = false;  // SDL's dummy video driver: failure boxes return at once
+    // Runs a link to the executable placed in the working directory, so that
+    // title storage (the executable's folder) reads that folder's assets too.
+    bool program_in_dir = false;
 };
 
 // Options that only set the arguments.
