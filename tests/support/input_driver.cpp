@@ -169,7 +169,10 @@ bool private_display::click(int x, int y, int button) const {
 }
 
 running_program::running_program(const program_dir& dir, program_options options)
-    : result_(), thread_([this, &dir, options = std::move(options)] { result_ = run_program(dir, options); }) {}
+    : result_(), thread_([this, &dir, options = std::move(options)] {
+          result_ = run_program(dir, options);
+          done_ = true;
+      }) {}
 
 running_program::~running_program() {
     if (thread_.joinable()) thread_.join();

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -48,9 +49,12 @@ public:
     running_program& operator=(const running_program&) = delete;
     // Waits for the program to end.
     const program_result& finish();
+    // Whether the program has ended.
+    bool done() const { return done_; }
 
 private:
     program_result result_;  // before the thread, which writes it
+    std::atomic<bool> done_ = false;
     std::thread thread_;
 };
 

@@ -155,7 +155,15 @@ program_result run_program(const program_dir& dir, const program_options& option
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
 
-    std::vector<std::string> arg_strings = {HALVORN_PROGRAM_PATH};
+    std::string program = HALVORN_PROGRAM_PATH;
+    if (options.program_in_dir) {
+        const fs::path placed = dir.path() / fs::path(program).filename();
+        std::error_code linked;
+        if (!fs::exists(placed)) fs::create_hard_link(program, placed, linked);
+        if (linked) fs::copy_file(program, placed);
+        program = placed.string();
+    }
+    std::vector<std::string> arg_strings = {program};
     arg_strings.insert(arg_strings.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;
     for (auto& s : arg_strings) argv.push_back(s.data());

@@ -56,6 +56,9 @@ struct program_options {
     // space is limited to it, or, under AddressSanitizer (which reserves far
     // more address space than it uses), its resident memory.
     int memory_limit_mb = 0;
+    // Runs a link to the executable placed in the working directory, so that
+    // title storage (the executable's folder) reads that folder's assets too.
+    bool program_in_dir = false;
 };
 
 // Options that only set the arguments.
