@@ -51,12 +51,12 @@ public:
     running_program& operator=(const running_program&) = delete;
     // Waits for the program to end.
     const program_result& finish();
-    // True once the program has ended and its result is there.
+    // Whether the program has ended.
     bool done() const { return done_; }
 
 private:
-    program_result result_;  // before the thread, which writes them
-    std::atomic<bool> done_{false};
+    program_result result_;  // before the thread, which writes it
+    std::atomic<bool> done_ = false;
     std::thread thread_;
 };
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,17 +28,41 @@ namespace {
 // Markers that begin a sanitizer's report.
 constexpr const char* SANITIZER_MARKERS[] = {
     "ERROR: AddressSanitizer",        "ERROR: LeakSanitizer", "ERROR: UndefinedBehaviorSanitizer",
-    "AddressSanitizer:DEADLYSIGNAL", "runtime error:",
+    "AddressSanitizer:DEADLYSIGNAL", "runtime error:",        "hard rss limit exhausted",
 };
 
 // The sanitizer options of the test's environment with the program's own
 // exit code added; a later option overrides an earlier one of the same name.
+void add_sanitizer_option(std::map<std::string, std::string>& env, const char* name, const std::string& option) {
+    std::string& options = env[name];
+    options = options.empty() ? option : options + ":" + option;
+}
+
 void give_sanitizer_exit_code(std::map<std::string, std::string>& env) {
     const std::string exit_code = "exitcode=" + std::to_string(SANITIZER_EXIT_CODE);
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-        std::string& options = env[name];
-        options = options.empty() ? exit_code : options + ":" + exit_code;
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) add_sanitizer_option(env, name, exit_code);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UNDER_ADDRESS_SANITIZER = true;
+#else
+constexpr bool UNDER_ADDRESS_SANITIZER = false;
+#endif
+
+// AddressSanitizer's own watch kills the program, with a report, once its
+// resident memory passes the limit; otherwise the address space is limited
+// as soon as the program runs.
+void limit_memory_by_option(std::map<std::string, std::string>& env, int limit_mb) {
+    if (limit_mb > 0 && UNDER_ADDRESS_SANITIZER) {
+        add_sanitizer_option(env, "ASAN_OPTIONS", "hard_rss_limit_mb=" + std::to_string(limit_mb));
     }
+}
+
+void limit_address_space(pid_t pid, int limit_mb) {
+    if (limit_mb <= 0 || UNDER_ADDRESS_SANITIZER) return;
+    const rlim_t bytes = static_cast<rlim_t>(limit_mb) * 1024 * 1024;
+    const rlimit limit = {bytes, bytes};
+    if (prlimit(pid, RLIMIT_AS, &limit, nullptr) != 0) ADD_FAILURE() << "could not limit the program's memory";
 }
 
 bool has_sanitizer_report(const program_result& result) {
@@ -122,6 +147,7 @@ program_result run_program(const program_dir& dir, const program_options& option
     for (const auto& [name, value] : options.env) env[name] = value;
     for (const auto& name : options.unset_env) env.erase(name);
     give_sanitizer_exit_code(env);
+    limit_memory_by_option(env, options.memory_limit_mb);
 
     std::vector<std::string> env_strings;
     for (const auto& [name, value] : env) env_strings.push_back(name + "=" + value);
@@ -129,7 +155,15 @@ program_result run_program(const program_dir& dir, const program_options& option
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
 
-    std::vector<std::string> arg_strings = {HALVORN_PROGRAM_PATH};
+    std::string program = HALVORN_PROGRAM_PATH;
+    if (options.program_in_dir) {
+        const fs::path placed = dir.path() / fs::path(program).filename();
+        std::error_code linked;
+        if (!fs::exists(placed)) fs::create_hard_link(program, placed, linked);
+        if (linked) fs::copy_file(program, placed);
+        program = placed.string();
+    }
+    std::vector<std::string> arg_strings = {program};
     arg_strings.insert(arg_strings.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;
     for (auto& s : arg_strings) argv.push_back(s.data());
@@ -154,21 +188,24 @@ program_result run_program(const program_dir& dir, const program_options& option
         result.output = std::string("spawn failed: ") + std::strerror(spawned);
         return result;
     }
+    limit_address_space(pid, options.memory_limit_mb);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
     int status = 0;
+    rusage usage{};
     for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid) break;
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            wait4(pid, &status, 0, &usage);
             result.timed_out = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!result.timed_out && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    result.max_rss_kb = usage.ru_maxrss;
 
     std::ifstream out(output_path, std::ios::binary);
     std::stringstream buffer;

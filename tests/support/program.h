@@ -20,6 +20,10 @@ struct program_result {
     bool sanitizer_report = false;  // a sanitizer reported a fault of the program
     std::string output;      // standard output and standard error together
     std::string log;         // halvorn-engine.log, empty when missing
+    // Peak resident memory in KiB, as the kernel gives it at the end: the
+    // program's, or the test process's when it started the program, if that
+    // was larger.
+    long max_rss_kb = 0;
 };
 
 // One temporary working directory; removed on destruction.
@@ -48,6 +52,13 @@ struct program_options {
     std::vector<std::string> unset_env;                    // removed from the environment
     int timeout_seconds = 60;
     bool dummy_video = false;  // SDL's dummy video driver: failure boxes return at once
+    // When above 0, the program may use at most this much memory: its address
+    // space is limited to it, or, under AddressSanitizer (which reserves far
+    // more address space than it uses), its resident memory.
+    int memory_limit_mb = 0;
+    // Runs a link to the executable placed in the working directory, so that
+    // title storage (the executable's folder) reads that folder's assets too.
+    bool program_in_dir = false;
 };
 
 // Options that only set the arguments.

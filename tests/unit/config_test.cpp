@@ -16,57 +16,12 @@
 
 #include "engine/args.h"
 #include "engine/config.h"
+#include "tests/support/default_settings.h"
 #include "tests/support/log_capture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const DEFAULT_FILE =
-    "[graphics]\n"
-    "show_fps = true\n"
-    "fps_limit = 0\n"
-    "show_frame_time_graph = false\n"
-    "vsync_enable = true\n"
-    "ui_scale = 0\n"
-    "\n"
-    "[window]\n"
-    "x = 200\n"
-    "y = 400\n"
-    "width = 800\n"
-    "height = 450\n"
-    "resizable = true\n"
-    "maximized = false\n"
-    "fullscreen = false\n"
-    "borderless = false\n"
-    "\n"
-    "[simulation]\n"
-    "fixed_step_hz = 60\n"
-    "\n"
-    "[capture]\n"
-    "directory = captures\n"
-    "format = png\n"
-    "jpeg_quality = 90\n"
-    "include_fps = false\n"
-    "\n"
-    "[gamepad]\n"
-    "deadzone = 0.15\n"
-    "\n"
-    "[input]\n"
-    "left = Left, A, pad:dpleft, pad:leftx-\n"
-    "right = Right, D, pad:dpright, pad:leftx+\n"
-    "up = Up, W, pad:dpup, pad:lefty-\n"
-    "down = Down, S, pad:dpdown, pad:lefty+\n"
-    "jump = Space, Z, pad:a\n"
-    "run = Left Shift, X, pad:x\n"
-    "attack = J, C, pad:b\n"
-    "pause = P, pad:start\n"
-    "\n"
-    "[audio]\n"
-    "master_volume = 0.80\n"
-    "music_volume = 0.60\n"
-    "sfx_volume = 0.80\n"
-    "\n";
 
 const char* const PATH = "config/halvorn-engine.ini";
 const char* const LONG_WARN_NO_DIGITS = "WARNING: [CONFIG] String to long conversion: No digits were found in the string.";
@@ -127,15 +82,6 @@ std::string settings_text() {
     return out.str();
 }
 
-// The default file with one line replaced.
-std::string defaults_with(const std::string& old_line, const std::string& new_line) {
-    std::string text = DEFAULT_FILE;
-    const size_t at = text.find(old_line + "\n");
-    if (at == std::string::npos) return "missing line: " + old_line;
-    text.replace(at, old_line.size(), new_line);
-    return text;
-}
-
 // Runs each test in a fresh working directory with a fresh settings record.
 class Config : public ::testing::Test {
 protected:
@@ -182,7 +128,7 @@ TEST_F(Config, MissingFileIsCreatedWithTheDefaults) {
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"[CONFIG] Config file not found: config/halvorn-engine.ini",
                                                      "[CONFIG] Creating new config file: config/halvorn-engine.ini",
                                                      "[CONFIG] Config file saved: config/halvorn-engine.ini"}));
-    EXPECT_EQ(read_text(PATH), DEFAULT_FILE);
+    EXPECT_EQ(read_text(PATH), DEFAULT_SETTINGS_FILE);
     EXPECT_FALSE(fs::exists("config/halvorn-engine.ini.tmp"));
 
     const cfg_window_props w = cfg_get_window_props();
@@ -293,7 +239,7 @@ TEST_F(Config, ValueTable) {
     for (const row& r : rows) {
         log_capture log;
         const std::string saved = load_and_save(r.file, log);
-        EXPECT_EQ(saved, defaults_with(r.old_line, r.new_line)) << r.file;
+        EXPECT_EQ(saved, default_settings_with(r.old_line, r.new_line)) << r.file;
         EXPECT_EQ(log.warnings(), r.warnings) << r.file;
         EXPECT_EQ(log.errors(), std::vector<std::string>{}) << r.file;
     }
@@ -372,7 +318,7 @@ TEST_F(Config, FailedWriteKeepsTheOldFile) {
     EXPECT_FALSE(fs::is_symlink("config/halvorn-engine.ini.tmp"));
     // The next save goes through and replaces the file whole.
     EXPECT_TRUE(cfg_save());
-    EXPECT_EQ(read_text(PATH), defaults_with("width = 800", "width = 640"));
+    EXPECT_EQ(read_text(PATH), default_settings_with("width = 800", "width = 640"));
 }
 
 TEST_F(Config, MissingFileThatCannotBeCreatedStillLoads) {
@@ -395,7 +341,7 @@ TEST_F(Config, RunTimeChangesAreSaved) {
     cfg_set_audio_volume(AUDIO_BUS_SFX, 0.25f);
     cfg_set_input_bindings(INPUT_ACTION_ATTACK, "Return");
     ASSERT_TRUE(cfg_save());
-    std::string expected = DEFAULT_FILE;
+    std::string expected = DEFAULT_SETTINGS_FILE;
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"show_fps = true", "show_fps = false"},
              {"fps_limit = 0", "fps_limit = 144"},
@@ -439,7 +385,7 @@ TEST_F(Config, RoundTripIsExact) {
         {"[input]\nleft = A\n  B, C\n", {"left = B, C"}, {}},
         {"[capture]\ndirectory = C:/shots=a\tb\n", {"directory = C:/shots=a\tb"}, {}},
         {"[gamepad]\ndeadzone = 0.126\n[audio]\nmaster_volume = 0.125\n", {"deadzone = 0.13", "master_volume = 0.12"}, {}},
-        {DEFAULT_FILE, {}, {}},
+        {DEFAULT_SETTINGS_FILE, {}, {}},
     };
     for (const row& r : rows) {
         write_text(PATH, r.file);
@@ -497,7 +443,7 @@ TEST_F(Config, FileWithUnusableLinesIsKeptBesideTheNewOne) {
         EXPECT_TRUE(log.warnings().empty());
     }
     fs::remove(BACKUP_PATH);
-    write_text(PATH, DEFAULT_FILE);
+    write_text(PATH, DEFAULT_SETTINGS_FILE);
     ASSERT_TRUE(cfg_load());
     ASSERT_TRUE(cfg_save());
     EXPECT_FALSE(fs::exists(BACKUP_PATH));
@@ -532,7 +478,7 @@ TEST_F(Config, WriteCutShortAnywhereKeepsTheOldFile) {
     rlimit unlimited{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
     const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
-    const rlim_t whole = std::strlen(DEFAULT_FILE);
+    const rlim_t whole = std::strlen(DEFAULT_SETTINGS_FILE);
     for (const rlim_t limit : {rlim_t{0}, rlim_t{1}, rlim_t{100}, whole / 2, whole - 1}) {
         rlimit cut = unlimited;
         cut.rlim_cur = limit;
@@ -549,7 +495,7 @@ TEST_F(Config, WriteCutShortAnywhereKeepsTheOldFile) {
     }
     std::signal(SIGXFSZ, previous_handler);
     EXPECT_TRUE(cfg_save());
-    EXPECT_EQ(read_text(PATH), defaults_with("width = 800", "width = 640"));
+    EXPECT_EQ(read_text(PATH), default_settings_with("width = 800", "width = 640"));
 }
 
 }  // namespace
