@@ -4,12 +4,9 @@
 #include <filesystem>
 
 #include "support/program.h"
+#include "support/screen_names.h"
 
 namespace {
-
-const char* const SCREEN_NAMES[] = {"main-menu",    "text-demo",       "texture-demo", "tilemap-demo",
-                                    "sprite-demo",  "platformer-demo", "gamepad-demo", "logical-demo",
-                                    "input-demo",   "audio-demo",      "physics-demo"};
 
 // Runs where a failure box must not block: no display and SDL's dummy driver.
 program_options failing(std::vector<std::string> args) {
@@ -66,7 +63,7 @@ TEST(Startup, UnknownScreenListsTheNames) {
     ASSERT_EQ(find_line(lines, "Valid --screen names:", error), error + 1) << run.log;
     for (int i = 0; i < 11; i++) {
         ASSERT_LT(static_cast<size_t>(error + 2 + i), lines.size());
-        EXPECT_EQ(lines[error + 2 + i], std::string("  ") + SCREEN_NAMES[i]);
+        EXPECT_EQ(lines[error + 2 + i], std::string("  ") + SCREEN_NAMES[i].name);
     }
     EXPECT_EQ(run.log.find("[ENGINE]"), std::string::npos) << "the engine must not start";
 }

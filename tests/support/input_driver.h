@@ -22,6 +22,8 @@ public:
 
     bool ok() const { return !name_.empty(); }
     const std::string& name() const { return name_; }  // ":N"
+    // The program's window id, once focus_window found it.
+    const std::string& window() const { return window_; }
 
     // Runs xdotool against this display; true when it exits with 0 in time.
     bool xdotool(const std::vector<std::string>& args, std::string* output = nullptr,
