@@ -176,7 +176,7 @@ TEST_F(SpriteSheet, OnePixelShortFailsWithTheSizeMessageAndLeavesNoTexture) {
     EXPECT_EQ(allocation_count::outstanding, before) << "the loaded texture was not destroyed";
     const std::string want = "ERROR: [SPRITE_SHEET] " + short_path +
                              " is 32x15, but its set describes a 4x2 grid of 8x8 frames, which is 32x16. "
-                             "Regenerate it with tools/aseprite_json_to_c";
+                             "Regenerate it with the asset tool";
     EXPECT_EQ(log.errors(), (std::vector<std::string>{want, want}));
 
     // The count does see a loaded sheet, which the clean-up gives back.
