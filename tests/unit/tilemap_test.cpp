@@ -79,6 +79,18 @@ SDL_Color tile_colour(int index) {
 
 SDL_Color grid_tileset_pixel(int x, int y) { return tile_colour(y / 16 * 16 + x / 16); }
 
+// The pixels of a texture (null: the window) as RGBA32, read with it as the
+// render target; the target is then restored. Null when reading failed.
+SDL_Surface* read_texture(SDL_Renderer* renderer, SDL_Texture* texture) {
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    SDL_SetRenderTarget(renderer, texture);
+    SDL_Surface* read = SDL_RenderReadPixels(renderer, nullptr);
+    SDL_SetRenderTarget(renderer, previous);
+    SDL_Surface* rgba = read ? SDL_ConvertSurface(read, SDL_PIXELFORMAT_RGBA32) : nullptr;
+    SDL_DestroySurface(read);
+    return rgba;
+}
+
 // A renderer drawing into a plain surface, the "window" of these tests,
 // and title storage for the layers.
 class TilemapTest : public ::testing::Test {
@@ -112,13 +124,7 @@ protected:
 
     // A chunk's pixels, read with the chunk as the target.
     SDL_Surface* read_chunk(int32_t row, int32_t col) const {
-        SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-        SDL_SetRenderTarget(renderer, render_grid_get(grid, row, col));
-        SDL_Surface* read = SDL_RenderReadPixels(renderer, nullptr);
-        SDL_SetRenderTarget(renderer, previous);
-        SDL_Surface* rgba = read ? SDL_ConvertSurface(read, SDL_PIXELFORMAT_RGBA32) : nullptr;
-        SDL_DestroySurface(read);
-        return rgba;
+        return read_texture(renderer, render_grid_get(grid, row, col));
     }
 
     void clear(SDL_Color c) {
@@ -294,19 +300,24 @@ SDL_Color marker_pixel(int x, int y) {
     return {30, 60, 200, 255};
 }
 
-TEST_F(TilemapTest, BakedChunksShowEachOrientationAsTheEditorDoes) {
-    const std::string marker_png = files.image("marker.png", 16, 16, marker_pixel);
-    SDL_Surface* marker = IMG_Load(marker_png.c_str());
-    ASSERT_NE(marker, nullptr);
-    ASSERT_TRUE(tilemap_load_tileset(map, renderer, marker_png.c_str(), 16, 16, 1));
-    // Two rows of four cells: the flag combinations in order H x 4 + V x 2 + D.
-    tile_grid* layer = tile_grid_new(2, 4);
+// A layer four cells wide whose first two rows hold tile 1 under the eight
+// flag combinations, in order H x 4 + V x 2 + D; any rows below are empty.
+tile_grid* orientation_layer(int32_t rows) {
+    tile_grid* layer = tile_grid_new(rows, 4);
     for (uint32_t i = 0; i < 8; i++) {
         const uint32_t flags =
             (i & 4 ? TILE_GID_FLIP_H : 0) | (i & 2 ? TILE_GID_FLIP_V : 0) | (i & 1 ? TILE_GID_FLIP_D : 0);
         tile_grid_set_gid(layer, static_cast<int32_t>(i / 4), static_cast<int32_t>(i % 4), 1 | flags);
     }
-    map->layer = layer;
+    return layer;
+}
+
+TEST_F(TilemapTest, BakedChunksShowEachOrientationAsTheEditorDoes) {
+    const std::string marker_png = files.image("marker.png", 16, 16, marker_pixel);
+    SDL_Surface* marker = IMG_Load(marker_png.c_str());
+    ASSERT_NE(marker, nullptr);
+    ASSERT_TRUE(tilemap_load_tileset(map, renderer, marker_png.c_str(), 16, 16, 1));
+    map->layer = orientation_layer(2);
 
     // The window's drawing state must not reach into the chunks.
     struct window_state {
