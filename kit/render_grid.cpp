@@ -46,6 +46,10 @@ render_grid* render_grid_new(SDL_Renderer* renderer, int32_t rows, int32_t cols,
             return nullptr;
         }
         SDL_SetTextureScaleMode(chunk, SDL_SCALEMODE_NEAREST);
+        // Cleared to transparent black and drawn into with blending, a chunk
+        // holds colour already multiplied by alpha; the default blend would
+        // multiply it again and darken every translucent pixel.
+        SDL_SetTextureBlendMode(chunk, SDL_BLENDMODE_BLEND_PREMULTIPLIED);
         grid->chunks[i] = chunk;
     }
     return grid;

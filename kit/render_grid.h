@@ -32,7 +32,8 @@ bool render_grid_begin_chunk(SDL_Renderer* renderer, const render_grid* grid, in
 bool render_grid_end_chunk(SDL_Renderer* renderer, SDL_Texture* previous);
 
 // Drawing. Chunk (r, c) lands at origin + (c, r) x chunk size x scale; ranges
-// are clamped to the grid.
+// are clamped to the grid. Chunks blend as premultiplied colour, which is what
+// blended drawing between begin and end leaves in them.
 bool render_grid_draw_range(SDL_Renderer* renderer, const render_grid* grid, tile_range rows, tile_range cols,
                             SDL_FPoint origin, float scale);
 bool render_grid_draw(SDL_Renderer* renderer, const render_grid* grid, SDL_FPoint origin, float scale);

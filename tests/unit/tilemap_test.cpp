@@ -1,12 +1,14 @@
 // Tilemaps and render grids on SDL's software renderer: loading the tileset
 // and the layer (layers through title storage), the GID bounds check, drawing
-// cells, and the bake into chunks compared with what a map editor shows.
+// cells, and the bake into chunks compared with what a map editor shows;
+// translucent tiles baked and drawn one by one, on OpenGL as well.
 #include <gtest/gtest.h>
 
 #include <SDL3_image/SDL_image.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -79,6 +81,18 @@ SDL_Color tile_colour(int index) {
 
 SDL_Color grid_tileset_pixel(int x, int y) { return tile_colour(y / 16 * 16 + x / 16); }
 
+// The pixels of a texture (null: the window) as RGBA32, read with it as the
+// render target; the target is then restored. Null when reading failed.
+SDL_Surface* read_texture(SDL_Renderer* renderer, SDL_Texture* texture) {
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    SDL_SetRenderTarget(renderer, texture);
+    SDL_Surface* read = SDL_RenderReadPixels(renderer, nullptr);
+    SDL_SetRenderTarget(renderer, previous);
+    SDL_Surface* rgba = read ? SDL_ConvertSurface(read, SDL_PIXELFORMAT_RGBA32) : nullptr;
+    SDL_DestroySurface(read);
+    return rgba;
+}
+
 // A renderer drawing into a plain surface, the "window" of these tests,
 // and title storage for the layers.
 class TilemapTest : public ::testing::Test {
@@ -112,13 +126,7 @@ protected:
 
     // A chunk's pixels, read with the chunk as the target.
     SDL_Surface* read_chunk(int32_t row, int32_t col) const {
-        SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-        SDL_SetRenderTarget(renderer, render_grid_get(grid, row, col));
-        SDL_Surface* read = SDL_RenderReadPixels(renderer, nullptr);
-        SDL_SetRenderTarget(renderer, previous);
-        SDL_Surface* rgba = read ? SDL_ConvertSurface(read, SDL_PIXELFORMAT_RGBA32) : nullptr;
-        SDL_DestroySurface(read);
-        return rgba;
+        return read_texture(renderer, render_grid_get(grid, row, col));
     }
 
     void clear(SDL_Color c) {
@@ -294,19 +302,24 @@ SDL_Color marker_pixel(int x, int y) {
     return {30, 60, 200, 255};
 }
 
-TEST_F(TilemapTest, BakedChunksShowEachOrientationAsTheEditorDoes) {
-    const std::string marker_png = files.image("marker.png", 16, 16, marker_pixel);
-    SDL_Surface* marker = IMG_Load(marker_png.c_str());
-    ASSERT_NE(marker, nullptr);
-    ASSERT_TRUE(tilemap_load_tileset(map, renderer, marker_png.c_str(), 16, 16, 1));
-    // Two rows of four cells: the flag combinations in order H x 4 + V x 2 + D.
-    tile_grid* layer = tile_grid_new(2, 4);
+// A layer four cells wide whose first two rows hold tile 1 under the eight
+// flag combinations, in order H x 4 + V x 2 + D; any rows below are empty.
+tile_grid* orientation_layer(int32_t rows) {
+    tile_grid* layer = tile_grid_new(rows, 4);
     for (uint32_t i = 0; i < 8; i++) {
         const uint32_t flags =
             (i & 4 ? TILE_GID_FLIP_H : 0) | (i & 2 ? TILE_GID_FLIP_V : 0) | (i & 1 ? TILE_GID_FLIP_D : 0);
         tile_grid_set_gid(layer, static_cast<int32_t>(i / 4), static_cast<int32_t>(i % 4), 1 | flags);
     }
-    map->layer = layer;
+    return layer;
+}
+
+TEST_F(TilemapTest, BakedChunksShowEachOrientationAsTheEditorDoes) {
+    const std::string marker_png = files.image("marker.png", 16, 16, marker_pixel);
+    SDL_Surface* marker = IMG_Load(marker_png.c_str());
+    ASSERT_NE(marker, nullptr);
+    ASSERT_TRUE(tilemap_load_tileset(map, renderer, marker_png.c_str(), 16, 16, 1));
+    map->layer = orientation_layer(2);
 
     // The window's drawing state must not reach into the chunks.
     struct window_state {
@@ -354,6 +367,172 @@ TEST_F(TilemapTest, BakedChunksShowEachOrientationAsTheEditorDoes) {
     }
     SDL_DestroySurface(marker);
 }
+
+// A tile of soft-edged glass: the marker's shapes, each at an alpha of its
+// own, and a clear strip down the right edge whose colour must never show.
+SDL_Color glass_pixel(int x, int y) {
+    if (x >= 14) return {90, 200, 90, 0};
+    if (y < 2 && x < 12) return {255, 220, 0, 200};
+    if (x < 8 && y < 8) return {255, 0, 0, 128};
+    return {30, 60, 200, 64};
+}
+
+// Straight colour over an opaque background, as alpha blending composes it.
+SDL_Color over(SDL_Color top, SDL_Color under) {
+    const auto mix = [&](int t, int u) { return static_cast<Uint8>((t * top.a + u * (255 - top.a) + 127) / 255); };
+    return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), 255};
+}
+
+SDL_Color surface_pixel(SDL_Surface* surface, int x, int y) {
+    SDL_Color c = {0, 0, 0, 0};
+    SDL_ReadSurfacePixel(surface, x, y, &c.r, &c.g, &c.b, &c.a);
+    return c;
+}
+
+bool within_one(SDL_Color a, SDL_Color b) {
+    return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1 &&
+           std::abs(a.a - b.a) <= 1;
+}
+
+// The same drawing on each renderer the program may run on: SDL's software
+// renderer, and OpenGL in a hidden window on the X display (skipped, never
+// passed, where no OpenGL renderer can be had). Both draw into a canvas
+// texture and read it back the same way.
+class TilemapOnRenderer : public ::testing::TestWithParam<std::string> {
+protected:
+    static constexpr int canvas_w = 256;
+    static constexpr int canvas_h = 160;
+
+    void SetUp() override {
+        if (GetParam() == "software") {
+            surface = SDL_CreateSurface(canvas_w, canvas_h, SDL_PIXELFORMAT_RGBA32);
+            ASSERT_NE(surface, nullptr);
+            renderer = SDL_CreateSoftwareRenderer(surface);
+        } else {
+            if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "OpenGL needs an X display and DISPLAY is not set";
+            SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "x11", SDL_HINT_OVERRIDE);
+            if (!SDL_InitSubSystem(SDL_INIT_VIDEO)) GTEST_SKIP() << "no x11 video: " << SDL_GetError();
+            video = true;
+            window = SDL_CreateWindow("tilemap test", canvas_w, canvas_h, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+            if (!window) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+            renderer = SDL_CreateRenderer(window, "opengl");
+            if (!renderer) GTEST_SKIP() << "no OpenGL renderer: " << SDL_GetError();
+        }
+        ASSERT_NE(renderer, nullptr) << SDL_GetError();
+        ASSERT_EQ(std::string(SDL_GetRendererName(renderer)), GetParam());
+        canvas = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, canvas_w, canvas_h);
+        ASSERT_NE(canvas, nullptr) << SDL_GetError();
+        ASSERT_TRUE(SDL_SetRenderTarget(renderer, canvas)) << SDL_GetError();
+        map = tilemap_new();
+        ASSERT_NE(map, nullptr);
+    }
+    void TearDown() override {
+        render_grid_cleanup(&grid);
+        tilemap_cleanup(&map);
+        if (canvas) SDL_DestroyTexture(canvas);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (surface) SDL_DestroySurface(surface);
+        if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_ResetHint(SDL_HINT_VIDEO_DRIVER);
+    }
+
+    SDL_Surface* surface = nullptr;
+    SDL_Window* window = nullptr;
+    bool video = false;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* canvas = nullptr;
+    tilemap* map = nullptr;
+    render_grid* grid = nullptr;
+};
+
+TEST_P(TilemapOnRenderer, ABakedLevelDrawsTranslucentTilesAsTheTilesOneByOne) {
+    tile_files files;
+    const std::string glass_png = files.image("glass.png", 16, 16, glass_pixel);
+    SDL_Surface* glass = IMG_Load(glass_png.c_str());
+    ASSERT_NE(glass, nullptr);
+    ASSERT_TRUE(tilemap_load_tileset(map, renderer, glass_png.c_str(), 16, 16, 1));
+    // The eight orientations over an empty row. Chunks of 2 x 2 tiles: the
+    // lower ones also reach a row beyond the layer.
+    tile_grid* layer = orientation_layer(3);
+    map->layer = layer;
+    // The tile flags at layer pixel (x, y); false outside the tiles.
+    const auto tile_at = [&](int x, int y, uint32_t* flags) {
+        if (x < 0 || y < 0 || y / 16 >= layer->rows || x / 16 >= layer->cols) return false;
+        const uint32_t gid = tile_grid_gid(layer, y / 16, x / 16);
+        *flags = gid & ~1u;
+        return gid != 0;
+    };
+
+    grid = tilemap_to_render_grid(renderer, map, 2);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(SDL_GetRenderTarget(renderer), canvas);
+
+    // Where the layer has no tile, or the tile is clear, so is the chunk.
+    for (int32_t row = 0; row < grid->rows; row++) {
+        for (int32_t col = 0; col < grid->cols; col++) {
+            SDL_Surface* chunk = read_texture(renderer, render_grid_get(grid, row, col));
+            ASSERT_NE(chunk, nullptr);
+            int wrong = 0;
+            for (int y = 0; y < chunk->h; y++) {
+                for (int x = 0; x < chunk->w; x++) {
+                    const int lx = col * grid->chunk_width + x;
+                    const int ly = row * grid->chunk_height + y;
+                    uint32_t flags = 0;
+                    if (tile_at(lx, ly, &flags) && editor_pixel(glass, lx % 16, ly % 16, flags).a != 0) continue;
+                    const SDL_Color got = surface_pixel(chunk, x, y);
+                    if (got.a != 0 && wrong++ < 3) {
+                        ADD_FAILURE() << "chunk " << row << "," << col << " pixel " << x << "," << y << ": "
+                                      << text(got) << " where nothing was drawn";
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "chunk " << row << "," << col;
+            SDL_DestroySurface(chunk);
+        }
+    }
+
+    // Over white, at the castle screens' scales: the tiles one by one must
+    // look as the editor composes them, and the baked level as the tiles.
+    const SDL_Color white = {255, 255, 255, 255};
+    const SDL_FPoint origin = {5.0f, 7.0f};
+    for (const float scale : {1.0f, 3.0f}) {
+        SDL_SetRenderDrawColor(renderer, white.r, white.g, white.b, white.a);
+        SDL_RenderClear(renderer);
+        ASSERT_TRUE(tilemap_draw_range(renderer, map, {0, layer->rows}, {0, layer->cols}, origin, scale));
+        SDL_Surface* direct = read_texture(renderer, canvas);
+        SDL_SetRenderDrawColor(renderer, white.r, white.g, white.b, white.a);
+        SDL_RenderClear(renderer);
+        ASSERT_TRUE(render_grid_draw(renderer, grid, origin, scale));
+        SDL_Surface* baked = read_texture(renderer, canvas);
+        ASSERT_NE(direct, nullptr);
+        ASSERT_NE(baked, nullptr);
+        int wrong = 0;
+        for (int y = 0; y < canvas_h; y++) {
+            for (int x = 0; x < canvas_w; x++) {
+                const int lx = static_cast<int>(std::floor((static_cast<float>(x) - origin.x) / scale));
+                const int ly = static_cast<int>(std::floor((static_cast<float>(y) - origin.y) / scale));
+                uint32_t flags = 0;
+                const SDL_Color want =
+                    tile_at(lx, ly, &flags) ? over(editor_pixel(glass, lx % 16, ly % 16, flags), white) : white;
+                const SDL_Color one_by_one = surface_pixel(direct, x, y);
+                const SDL_Color from_chunks = surface_pixel(baked, x, y);
+                if ((!within_one(one_by_one, want) || !within_one(from_chunks, one_by_one)) && wrong++ < 3) {
+                    ADD_FAILURE() << "scale " << scale << " pixel " << x << "," << y << " flags " << std::hex
+                                  << flags << std::dec << ": tiles " << text(one_by_one) << ", baked "
+                                  << text(from_chunks) << ", editor " << text(want);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "scale " << scale;
+        SDL_DestroySurface(direct);
+        SDL_DestroySurface(baked);
+    }
+    SDL_DestroySurface(glass);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, TilemapOnRenderer, ::testing::Values("software", "opengl"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST_F(TilemapTest, ALevelSizedBakeLeavesTheChunksBelowTheLevelClear) {
     ASSERT_TRUE(tilemap_load_tileset(map, renderer, grid_png.c_str(), 16, 16, 1));
