@@ -40,8 +40,8 @@ render_grid* render_grid_new(SDL_Renderer* renderer, int32_t rows, int32_t cols,
         SDL_Texture* chunk = render_grid_create_texture(renderer, SDL_PIXELFORMAT_ABGR8888,
                                                         SDL_TEXTUREACCESS_TARGET, chunk_width, chunk_height);
         if (!chunk) {
-            engine_error("[RENDER_GRID] Could not create chunk %zu of %zu, error: %s", i + 1, total,
-                         SDL_GetError());
+            engine_error("[RENDER_GRID] Could not create chunk %" SDL_PRIu64 " of %" SDL_PRIu64 ", error: %s",
+                         static_cast<uint64_t>(i + 1), static_cast<uint64_t>(total), SDL_GetError());
             render_grid_cleanup(&grid);
             return nullptr;
         }
