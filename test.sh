@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up everything the project needs, builds it three times (plain; with
-# AddressSanitizer + UndefinedBehaviorSanitizer; the fuzz targets with clang)
-# and runs every test in each.
+# Sets up everything the project needs, builds it four times (plain; with
+# AddressSanitizer + UndefinedBehaviorSanitizer; the fuzz targets with clang;
+# cross-built for Windows) and runs every test in each, the Windows ones
+# under Wine.
 # Whole-program tests need a display: a private Xvfb is started for them.
 set -Eeuo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -17,12 +18,19 @@ halvorn_setup
 # is refused ("x11 not available"); with tests starting and ending on all
 # cores, that moment comes now and then.
 xvfb_pid=""
-stop_xvfb() { if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi; }
+wine_prefix=""
+stop_servers() {
+    if [[ -n "$wine_prefix" ]]; then
+        WINEPREFIX="$wine_prefix" wineserver -k 2>/dev/null || true
+        rm -rf "$wine_prefix"
+    fi
+    if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+}
 halvorn_log "starting a private Xvfb for the tests"
 display_file="$(mktemp)"
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
 xvfb_pid=$!
-trap stop_xvfb EXIT
+trap stop_servers EXIT
 for _ in $(seq 1 100); do
     [[ -s "$display_file" ]] && break
     sleep 0.1
@@ -34,7 +42,20 @@ fi
 export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
 rm -f "$display_file"
 halvorn_log "Xvfb is on display $DISPLAY"
-halvorn_build "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# The Windows programs run under Wine in a prefix of this run's own, made
+# once and shared by every test.
+wine_prefix="$(mktemp -d)"
+export WINEPREFIX="$wine_prefix" WINEDEBUG=-all
+halvorn_log "making a Wine prefix in $WINEPREFIX"
+if ! wineboot -i >/dev/null 2>&1; then
+    halvorn_log "wineboot could not make a Wine prefix; check that wine64 is installed (setup/windows.sh)"
+    exit 1
+fi
+
+halvorn_build "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DHALVORN_WINDOWS_PROGRAM_DIR="$here/build-windows/bin"
+halvorn_build_windows "$here/build-windows" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVORN_TESTS=OFF
 halvorn_build "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DHALVORN_SANITIZE=ON
 # The fuzz targets need clang's libFuzzer; set-up installs clang-14.
 halvorn_build "$here/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVORN_FUZZ=ON -DHALVORN_TESTS=OFF \

@@ -1,13 +1,16 @@
-# Shared by run.sh and test.sh: set-up and the CMake build. Sourced, not run.
+# Shared by run.sh and test.sh: set-up and the CMake builds. Sourced, not run.
 
 halvorn_log() { printf '[build] %s\n' "$*" >&2; }
 
-# Installs the packages and dependencies; sets HALVORN_PREFIX_PATH.
+# Installs the packages and dependencies; sets HALVORN_PREFIX_PATH (Linux)
+# and HALVORN_WINDOWS_PREFIX (the cross-built Windows libraries).
 halvorn_setup() {
-    local setup_dir
+    local setup_dir deps
     setup_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+    deps="${XDG_CACHE_HOME:-$HOME/.cache}/halvorn-engine/deps"
     bash "$setup_dir/deps.sh" >/dev/null
-    HALVORN_PREFIX_PATH="$(cat "${XDG_CACHE_HOME:-$HOME/.cache}/halvorn-engine/deps/prefix-path")"
+    HALVORN_PREFIX_PATH="$(cat "$deps/prefix-path")"
+    HALVORN_WINDOWS_PREFIX="$(cat "$deps/windows-prefix-path")"
 }
 
 # halvorn_build <build dir> [cmake options...]
@@ -28,4 +31,18 @@ halvorn_build() {
         halvorn_log "building $dir failed (see the compiler output above)"
         return 1
     fi
+}
+
+# halvorn_build_windows <build dir> <native build dir> [cmake options...]
+# Cross-builds for 64-bit Windows; the program's folder, <build dir>/bin,
+# gets the assets the native build made.
+halvorn_build_windows() {
+    local dir="$1" native="$2"
+    shift 2
+    local source_dir
+    source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+    HALVORN_PREFIX_PATH="$HALVORN_WINDOWS_PREFIX" halvorn_build "$dir" \
+        -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" \
+        -DHALVORN_WINDOWS_PREFIX="$HALVORN_WINDOWS_PREFIX" \
+        -DHALVORN_HOST_ASSETS_DIR="$native/bin/assets" "$@"
 }
