@@ -250,7 +250,8 @@ bool cfg_keep_unusable_file(const char* path) {
 bool cfg_write_file(const char* path) {
     char temp_path[256];
     SDL_snprintf(temp_path, sizeof(temp_path), "%s.tmp", path);
-    FILE* file = std::fopen(temp_path, "w");
+    // Binary: the same bytes, line ends included, on every platform.
+    FILE* file = std::fopen(temp_path, "wb");
     if (!file) return engine_error("[CONFIG] Error writing config file: %s", path);
     const bool written = cfg_write_all(file) && cfg_flush_to_disk(file) && std::ferror(file) == 0;
     const bool closed = std::fclose(file) == 0;

@@ -11,6 +11,7 @@
 #include "engine/storage.h"
 #include "kit/colliders.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -33,9 +34,8 @@ struct shapes {
 class CollisionCsv : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::path(SDL_GetBasePath()) / "collision-csv-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = make_temp_dir(fs::path(SDL_GetBasePath()), "collision-csv-");
+        ASSERT_FALSE(dir_.empty());
         ASSERT_TRUE(storage_setup());
         rects_ = colliders_new_rects();
         tris_ = colliders_new_tris();

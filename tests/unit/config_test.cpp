@@ -1,7 +1,9 @@
 // Settings file: defaults, reading every kind of value, and saving.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 
 #include <cmath>
 #include <csignal>
@@ -18,6 +20,7 @@
 #include "engine/config.h"
 #include "tests/support/default_settings.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -86,9 +89,8 @@ std::string settings_text() {
 class Config : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "halvorn-config-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = make_temp_dir(fs::temp_directory_path(), "halvorn-config-");
+        ASSERT_FALSE(dir_.empty());
         previous_ = fs::current_path();
         fs::current_path(dir_);
         set_args({});
@@ -305,6 +307,9 @@ TEST_F(Config, UnreadableFileFailsTheLoadAndIsNeverOverwritten) {
 }
 
 TEST_F(Config, FailedWriteKeepsTheOldFile) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "needs /dev/full, a device that is always full, which Windows lacks";
+#endif
     write_text(PATH, "[window]\nwidth = 640\n");
     log_capture log;
     ASSERT_TRUE(cfg_load());
@@ -472,6 +477,9 @@ TEST_F(Config, FileThatCannotBeKeptIsNotReplaced) {
 // A write cut short anywhere (here by a file size limit, as by a full disk)
 // fails the save and leaves the old file as it was.
 TEST_F(Config, WriteCutShortAnywhereKeepsTheOldFile) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "needs a file size limit (setrlimit), which Windows lacks";
+#else
     const std::string old_file = "[window]\nwidth = 640\n";
     write_text(PATH, old_file);
     ASSERT_TRUE(cfg_load());
@@ -496,6 +504,7 @@ TEST_F(Config, WriteCutShortAnywhereKeepsTheOldFile) {
     std::signal(SIGXFSZ, previous_handler);
     EXPECT_TRUE(cfg_save());
     EXPECT_EQ(read_text(PATH), default_settings_with("width = 800", "width = 640"));
+#endif
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/transition.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -29,9 +30,8 @@ class EngineEvents : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-        std::string pattern = (fs::temp_directory_path() / "halvorn-engine-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = make_temp_dir(fs::temp_directory_path(), "halvorn-engine-");
+        ASSERT_FALSE(dir_.empty());
         previous_dir_ = fs::current_path();
         fs::current_path(dir_);
         ASSERT_NO_FATAL_FAILURE(start({}));

@@ -26,6 +26,7 @@
 #include "tests/support/key_event.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/started_engine.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -441,9 +442,8 @@ TEST_F(PlatformerDemo, RowInTheScreenTable) {
 // folder): the spawn body {90, 376, 20, 40} must overlap no solid.
 TEST_F(PlatformerDemo, SetUpFailsWhenTheSpawnIsInsideASolidOrTheLayerIsMissing) {
     platformer_demo_cleanup();
-    std::string pattern = (fs::path(SDL_GetBasePath()) / "platformer-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
+    const fs::path dir = make_temp_dir(fs::path(SDL_GetBasePath()), "platformer-");
+    ASSERT_FALSE(dir.empty());
     const auto layer = [&dir](const std::string& name, const std::string& text) {
         std::ofstream(dir / name, std::ios::binary) << text;
         return (dir.filename() / name).string();

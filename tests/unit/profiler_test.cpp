@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "profiler/profiler.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -402,9 +403,8 @@ class ProfilerInEngine : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-        std::string pattern = (std::filesystem::temp_directory_path() / "halvorn-profiler-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = make_temp_dir(std::filesystem::temp_directory_path(), "halvorn-profiler-");
+        ASSERT_FALSE(dir.empty());
         previous_dir = std::filesystem::current_path();
         std::filesystem::current_path(dir);
         SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "x11", SDL_HINT_OVERRIDE);

@@ -16,6 +16,7 @@
 #include "kit/sprite_sheet.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/started_engine.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -71,9 +72,8 @@ class SpriteSheet : public ::testing::Test {
 protected:
     void SetUp() override {
         // Tests run in parallel processes: each gets a folder of its own.
-        std::string pattern = (fs::temp_directory_path() / "halvorn-sheet-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = make_temp_dir(fs::temp_directory_path(), "halvorn-sheet-");
+        ASSERT_FALSE(dir.empty());
         good_path = (dir / "sheet.png").string();
         short_path = (dir / "short.png").string();
         ASSERT_NO_FATAL_FAILURE(write_sheet(good_path, 32, 16));

@@ -9,6 +9,7 @@
 
 #include "engine/storage.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -50,10 +51,9 @@ TEST(StorageLines, SplitTable) {
 class StorageRead : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "halvorn-storage-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        store_ = SDL_OpenFileStorage(dir_.c_str());
+        dir_ = make_temp_dir(fs::temp_directory_path(), "halvorn-storage-");
+        ASSERT_FALSE(dir_.empty());
+        store_ = SDL_OpenFileStorage(dir_.string().c_str());
         ASSERT_NE(store_, nullptr) << SDL_GetError();
     }
     void TearDown() override {

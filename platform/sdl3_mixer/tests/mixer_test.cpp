@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,11 @@ bool wait_until(const std::function<bool()>& done, int timeout_ms) {
 struct temp_folder {
     fs::path path;
     temp_folder() {
-        char name[] = "/tmp/halvorn-mixer-XXXXXX";
-        path = mkdtemp(name);
+        static std::mt19937_64 names{std::random_device{}()};
+        std::error_code error;
+        do {
+            path = fs::temp_directory_path() / ("halvorn-mixer-" + std::to_string(names() % 1000000000u));
+        } while (!fs::create_directory(path, error) && !error);
     }
     ~temp_folder() {
         std::error_code ignored;
@@ -51,7 +55,7 @@ bool write_sine(const std::string& path, int format, int frames, int rate) {
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file) return false;
     std::vector<float> samples(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; i++) samples[i] = LEVEL * std::sin(2.0 * M_PI * 440.0 * i / rate);
+    for (int i = 0; i < frames; i++) samples[i] = LEVEL * std::sin(2.0 * SDL_PI_D * 440.0 * i / rate);
     const bool ok = sf_writef_float(file, samples.data(), frames) == frames;
     return sf_close(file) == 0 && ok;
 }
