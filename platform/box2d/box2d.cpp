@@ -253,6 +253,15 @@ bool b2Body_IsAwake(b2BodyId body_id) {
     return body && body->IsAwake();
 }
 
+b2MassData b2Body_GetMassData(b2BodyId body_id) {
+    const b2Body* body = find_body(body_id);
+    if (!body) return {};
+    const ::b2Vec2& center = body->GetLocalCenter();
+    // 2.4.1 gives the rotational inertia about the body's origin.
+    const float inertia = body->GetInertia() - body->GetMass() * b2Dot(center, center);
+    return {body->GetMass(), to_v3(center), inertia};
+}
+
 void b2Body_ApplyForceToCenter(b2BodyId body_id, b2Vec2 force, bool wake) {
     b2Body* body = find_body(body_id);
     if (body) body->ApplyForceToCenter(to_v2(force), wake);

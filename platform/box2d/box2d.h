@@ -135,6 +135,14 @@ struct b2Circle {
     float radius;
 };
 
+// A body's mass in kg, its centre of mass in the body's frame and its
+// rotational inertia about that centre in kg m².
+struct b2MassData {
+    float mass;
+    b2Vec2 center;
+    float rotationalInertia;
+};
+
 struct b2JointDef {
     b2BodyId bodyIdA;
     b2BodyId bodyIdB;
@@ -172,6 +180,8 @@ b2BodyType b2Body_GetType(b2BodyId body_id);
 b2Vec2 b2Body_GetPosition(b2BodyId body_id);
 b2Rot b2Body_GetRotation(b2BodyId body_id);
 bool b2Body_IsAwake(b2BodyId body_id);
+// As the body's shapes weigh it; zero for static bodies.
+b2MassData b2Body_GetMassData(b2BodyId body_id);
 void b2Body_ApplyForceToCenter(b2BodyId body_id, b2Vec2 force, bool wake);
 
 // Shapes
