@@ -14,6 +14,9 @@
 // 2.4.1's own header, by its full path: the one above takes its include name.
 #include HALVORN_BOX2D_V2_HEADER
 
+#include <SDL3/SDL.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -129,6 +132,27 @@ b2FixtureDef fixture_def(const v3::b2ShapeDef* def, const b2Shape* shape) {
     group = group < INT16_MIN ? INT16_MIN : (group > INT16_MAX ? INT16_MAX : group);
     fixture.filter.groupIndex = static_cast<int16>(group);
     return fixture;
+}
+
+// A finite value of 0 or more, as 3.2 asks of densities, friction,
+// restitution and radii.
+bool is_amount(float value) { return std::isfinite(value) && value >= 0.0f; }
+
+// False, with the reason logged, for what 3.2 refuses in a shape definition.
+bool check_shape_def(const v3::b2ShapeDef* def) {
+    const struct {
+        const char* name;
+        float value;
+    } amounts[] = {{"density", def->density},
+                   {"friction", def->material.friction},
+                   {"restitution", def->material.restitution}};
+    for (const auto& amount : amounts) {
+        if (is_amount(amount.value)) continue;
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Shape refused: %s %g is not finite and at least 0", amount.name,
+                     static_cast<double>(amount.value));
+        return false;
+    }
+    return true;
 }
 
 float polygon_area(const b2Vec2* v, int count) {
@@ -285,22 +309,37 @@ b2Polygon b2MakeBox(float half_width, float half_height) {
 
 b2ShapeId b2CreatePolygonShape(b2BodyId body_id, const b2ShapeDef* def, const b2Polygon* polygon) {
     b2Body* body = find_body(body_id);
+    if (!body || !check_shape_def(def)) return {};
     const int count = polygon->count;
-    if (!body || count < 3 || count > B2_MAX_POLYGON_VERTICES) return {};
+    if (count < 3 || count > B2_MAX_POLYGON_VERTICES) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Polygon refused: %d vertices, not 3 to 8", count);
+        return {};
+    }
+    ::b2Vec2 outer[B2_MAX_POLYGON_VERTICES];
+    for (int i = 0; i < count; i++) {
+        outer[i] = to_v2(polygon->vertices[i]);
+        if (!outer[i].IsValid()) {
+            SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Polygon refused: vertex %d is not finite", i);
+            return {};
+        }
+    }
+    // The vertices' mean, summed in parts so that vertices near the float
+    // range's end have one too.
+    ::b2Vec2 centre(0.0f, 0.0f);
+    for (int i = 0; i < count; i++) centre += (1.0f / static_cast<float>(count)) * outer[i];
     // The core: every edge moved inward by the skin, each vertex along the
     // bisector of its two edges. The skin never takes more than half of the
     // polygon's thinnest side from the centre.
-    ::b2Vec2 outer[B2_MAX_POLYGON_VERTICES];
-    ::b2Vec2 centre(0.0f, 0.0f);
-    for (int i = 0; i < count; i++) {
-        outer[i] = to_v2(polygon->vertices[i]);
-        centre += outer[i];
-    }
-    centre *= 1.0f / static_cast<float>(count);
-    if (polygon_area(outer, count) <= 0.0f) return {};
     float skin = b2_polygonRadius;
     for (int i = 0; i < count; i++) {
         const float depth = b2Dot(to_v2(polygon->normals[i]), outer[i] - centre);
+        if (!(depth > 0.0f)) {
+            SDL_LogError(SDL_LOG_CATEGORY_ERROR,
+                         "[BOX2D] Polygon refused: edge %d does not face away from its centre (a box's half "
+                         "extents must be above 0)",
+                         i);
+            return {};
+        }
         if (skin > 0.5f * depth) skin = 0.5f * depth;
     }
     ::b2Vec2 core[B2_MAX_POLYGON_VERTICES];
@@ -320,9 +359,19 @@ b2ShapeId b2CreatePolygonShape(b2BodyId body_id, const b2ShapeDef* def, const b2
 
 b2ShapeId b2CreateCircleShape(b2BodyId body_id, const b2ShapeDef* def, const b2Circle* circle) {
     b2Body* body = find_body(body_id);
-    if (!body) return {};
+    if (!body || !check_shape_def(def)) return {};
+    if (!is_amount(circle->radius)) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Circle refused: radius %g is not finite and at least 0",
+                     static_cast<double>(circle->radius));
+        return {};
+    }
     b2CircleShape shape;
     shape.m_p = to_v2(circle->center);
+    if (!shape.m_p.IsValid()) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Circle refused: centre (%g, %g) is not finite",
+                     static_cast<double>(shape.m_p.x), static_cast<double>(shape.m_p.y));
+        return {};
+    }
     shape.m_radius = circle->radius;
     const b2FixtureDef fixture = fixture_def(def, &shape);
     return attach(body_id, body, &fixture);

@@ -1,12 +1,17 @@
 // Box2D's 3.2 interface over 2.4.1: rotations read back by field name, forces
 // acting over all sub-steps, boxes touching and weighing as sharp boxes,
-// collision groups, and ids that die with their objects.
+// shapes refused with a message, collision groups, and ids that die with
+// their objects.
 #include <gtest/gtest.h>
 
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
+
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -111,6 +116,69 @@ TEST(Box2dAdapter, StackedBoxesTouchWithoutTheSkin) {
     EXPECT_NEAR(b2Body_GetPosition(low).y, 0.225f, 0.006f);
     EXPECT_NEAR(b2Body_GetPosition(high).y - b2Body_GetPosition(low).y, 0.45f, 0.006f);
     EXPECT_NEAR(b2Body_GetPosition(high).x, 0.0f, 1e-4f);
+}
+
+// What 3.2 refuses gives a null id and one error naming the cause; the body
+// keeps nothing of it.
+TEST(Box2dAdapter, RefusedShapesGiveANullIdAndSayWhy) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct row {
+        bool circle;
+        float a, b;  // box half extents, or the circle's radius and centre x
+        int count;   // of the box's vertices; 0 leaves the four
+        float density, friction, restitution;
+        const char* message;
+    };
+    const row rows[] = {
+        {false, 0.0f, 1.0f, 0, 1.0f, 0.6f, 0.0f,
+         "[BOX2D] Polygon refused: edge 1 does not face away from its centre (a box's half extents must be above 0)"},
+        {false, -1.0f, 1.0f, 0, 1.0f, 0.6f, 0.0f,
+         "[BOX2D] Polygon refused: edge 1 does not face away from its centre (a box's half extents must be above 0)"},
+        {false, -1.0f, -1.0f, 0, 1.0f, 0.6f, 0.0f,
+         "[BOX2D] Polygon refused: edge 0 does not face away from its centre (a box's half extents must be above 0)"},
+        {false, 1.0f, 0.0f, 0, 1.0f, 0.6f, 0.0f,
+         "[BOX2D] Polygon refused: edge 0 does not face away from its centre (a box's half extents must be above 0)"},
+        {false, nan, 1.0f, 0, 1.0f, 0.6f, 0.0f, "[BOX2D] Polygon refused: vertex 0 is not finite"},
+        {false, 1.0f, -inf, 0, 1.0f, 0.6f, 0.0f, "[BOX2D] Polygon refused: vertex 0 is not finite"},
+        {false, 1.0f, 1.0f, 2, 1.0f, 0.6f, 0.0f, "[BOX2D] Polygon refused: 2 vertices, not 3 to 8"},
+        {false, 1.0f, 1.0f, 9, 1.0f, 0.6f, 0.0f, "[BOX2D] Polygon refused: 9 vertices, not 3 to 8"},
+        {false, 1.0f, 1.0f, 0, -1.0f, 0.6f, 0.0f, "[BOX2D] Shape refused: density -1 is not finite and at least 0"},
+        {false, 1.0f, 1.0f, 0, nan, 0.6f, 0.0f, "[BOX2D] Shape refused: density nan is not finite and at least 0"},
+        {true, 1.0f, 0.0f, 0, inf, 0.6f, 0.0f, "[BOX2D] Shape refused: density inf is not finite and at least 0"},
+        {false, 1.0f, 1.0f, 0, 1.0f, -0.5f, 0.0f, "[BOX2D] Shape refused: friction -0.5 is not finite and at least 0"},
+        {true, 1.0f, 0.0f, 0, 1.0f, nan, 0.0f, "[BOX2D] Shape refused: friction nan is not finite and at least 0"},
+        {false, 1.0f, 1.0f, 0, 1.0f, 0.6f, -0.1f,
+         "[BOX2D] Shape refused: restitution -0.1 is not finite and at least 0"},
+        {true, 1.0f, 0.0f, 0, 1.0f, 0.6f, inf, "[BOX2D] Shape refused: restitution inf is not finite and at least 0"},
+        {true, -1.0f, 0.0f, 0, 1.0f, 0.6f, 0.0f,
+         "[BOX2D] Circle refused: radius -1 is not finite and at least 0"},
+        {true, nan, 0.0f, 0, 1.0f, 0.6f, 0.0f, "[BOX2D] Circle refused: radius nan is not finite and at least 0"},
+        {true, 1.0f, inf, 0, 1.0f, 0.6f, 0.0f, "[BOX2D] Circle refused: centre (inf, 0) is not finite"},
+    };
+    test_world world({0.0f, -9.8f});
+    for (const row& r : rows) {
+        b2BodyDef body_def = b2DefaultBodyDef();
+        body_def.type = b2_dynamicBody;
+        const b2BodyId body = b2CreateBody(world.id, &body_def);
+        b2ShapeDef def = b2DefaultShapeDef();
+        def.density = r.density;
+        def.material.friction = r.friction;
+        def.material.restitution = r.restitution;
+        b2Polygon box = b2MakeBox(r.a, r.b);
+        if (r.count) box.count = r.count;
+        const b2Circle circle = {{r.b, 0.0f}, r.a};
+        log_capture log;
+        const b2ShapeId id = r.circle ? b2CreateCircleShape(body, &def, &circle) : b2CreatePolygonShape(body, &def, &box);
+        EXPECT_TRUE(B2_IS_NULL(id)) << r.message;
+        EXPECT_EQ(log.errors(), std::vector<std::string>{std::string("ERROR: ") + r.message});
+        // Nothing of it stays on the body: a good box alone weighs it.
+        const b2ShapeDef good = b2DefaultShapeDef();
+        const b2Polygon unit = b2MakeBox(0.5f, 0.5f);
+        EXPECT_TRUE(B2_IS_NON_NULL(b2CreatePolygonShape(body, &good, &unit))) << r.message;
+        EXPECT_FLOAT_EQ(b2Body_GetMassData(body).mass, 1.0f) << r.message;
+    }
+    world.run(0.1f);
 }
 
 TEST(Box2dAdapter, ShapesOfOneNegativeGroupNeverCollide) {
