@@ -190,11 +190,13 @@ b2ShapeDef b2DefaultShapeDef();
 // A box of the given half extents centred on the body's origin; they must be
 // finite and above 0, or the polygon shape refuses the box.
 b2Polygon b2MakeBox(float half_width, float half_height);
-// The shape added to the body. A null id when the body is invalid or out of
-// memory, and, with an error logged, for a density, friction or restitution
-// below 0 or not finite; a polygon of other than 3 to 8 finite vertices or
-// with an edge that does not face away from its centre; or a circle whose
-// radius is below 0 or not finite or whose centre is not finite.
+// The shape added to the body, which then weighs as the sum of its shapes. A
+// null id when the body is invalid or out of memory, and, with an error
+// logged, for a density, friction or restitution below 0 or not finite; a
+// polygon of other than 3 to 8 finite vertices or with an edge that does not
+// face away from its centre; a circle whose radius is below 0 or not finite
+// or whose centre is not finite; or a dynamic body whose mass or rotational
+// inertia would be beyond a float's range.
 b2ShapeId b2CreatePolygonShape(b2BodyId body_id, const b2ShapeDef* def, const b2Polygon* polygon);
 b2ShapeId b2CreateCircleShape(b2BodyId body_id, const b2ShapeDef* def, const b2Circle* circle);
 
