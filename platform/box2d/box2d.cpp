@@ -4,9 +4,12 @@
 //
 // Where the two versions behave differently the 3.2 behaviour is kept:
 // - a step runs its sub-steps as 2.4.1 steps with forces cleared once at the end;
-// - 2.4.1 polygons carry a skin of b2_polygonRadius around their vertices, so
-//   polygons are built that much smaller and denser, to touch and weigh as
-//   3.2's sharp polygons do;
+// - 2.4.1 polygons carry a skin of up to b2_polygonRadius around their
+//   vertices, so polygons are built that much smaller, to touch as 3.2's sharp
+//   polygons do;
+// - 2.4.1 weighs no shape: its fixtures have no density, and each dynamic body
+//   is given the mass, centre and rotational inertia 3.2 computes from its
+//   shapes;
 // - friction, restitution, density and filter always come from the definition.
 #define HALVORN_BOX2D_ADAPTER_SOURCE
 #include "platform/box2d/box2d.h"
@@ -14,6 +17,9 @@
 // 2.4.1's own header, by its full path: the one above takes its include name.
 #include HALVORN_BOX2D_V2_HEADER
 
+#include <SDL3/SDL.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -26,11 +32,20 @@ constexpr int WORLD_SLOTS = 128;
 constexpr int VELOCITY_ITERATIONS = 8;
 constexpr int POSITION_ITERATIONS = 3;
 
+// A shape's weight as 3.2 computes it: mass, centre in the body's frame and
+// rotational inertia about that centre.
+struct shape_mass {
+    float mass;
+    b2Vec2 center;
+    float inertia;
+};
+
 // One table of objects named by ids. Free slots are chained through next_free.
 struct slot {
     void* object;
     int32_t next_free;
     uint16_t generation;
+    shape_mass weight;  // of a shape
 };
 
 struct slot_table {
@@ -80,7 +95,7 @@ int32_t table_take(slot_table* table, void* object, uint16_t generation) {
         }
         index = table->used++;
     }
-    table->slots[index] = {object, -1, generation};
+    table->slots[index] = {object, -1, generation, {}};
     return index;
 }
 
@@ -116,13 +131,15 @@ v3::b2Vec2 to_v3(const b2Vec2& v) { return {v.x, v.y}; }
 
 float angle_of(v3::b2Rot q) { return std::atan2(q.s, q.c); }
 
-// Shape definition fields common to every shape; density is set by the caller.
+// Shape definition fields common to every shape. 2.4.1 is given no density,
+// so that it never weighs a body itself (from the cores, on CreateFixture or
+// SetType): attach does, as 3.2 would.
 b2FixtureDef fixture_def(const v3::b2ShapeDef* def, const b2Shape* shape) {
     b2FixtureDef fixture;
     fixture.shape = shape;
     fixture.friction = def->material.friction;
     fixture.restitution = def->material.restitution;
-    fixture.density = def->density;
+    fixture.density = 0.0f;
     fixture.filter.categoryBits = static_cast<uint16>(def->filter.categoryBits);
     fixture.filter.maskBits = static_cast<uint16>(def->filter.maskBits);
     int group = def->filter.groupIndex;
@@ -131,24 +148,106 @@ b2FixtureDef fixture_def(const v3::b2ShapeDef* def, const b2Shape* shape) {
     return fixture;
 }
 
-float polygon_area(const b2Vec2* v, int count) {
-    float twice = 0.0f;
-    for (int i = 0; i < count; i++) {
-        const b2Vec2& a = v[i];
-        const b2Vec2& b = v[(i + 1) % count];
-        twice += a.x * b.y - a.y * b.x;
+// A finite value of 0 or more, as 3.2 asks of densities, friction,
+// restitution and radii.
+bool is_amount(float value) { return std::isfinite(value) && value >= 0.0f; }
+
+// False, with the reason logged, for what 3.2 refuses in a shape definition.
+bool check_shape_def(const v3::b2ShapeDef* def) {
+    const struct {
+        const char* name;
+        float value;
+    } amounts[] = {{"density", def->density},
+                   {"friction", def->material.friction},
+                   {"restitution", def->material.restitution}};
+    for (const auto& amount : amounts) {
+        if (is_amount(amount.value)) continue;
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Shape refused: %s %g is not finite and at least 0", amount.name,
+                     static_cast<double>(amount.value));
+        return false;
     }
-    return 0.5f * twice;
+    return true;
 }
 
-v3::b2ShapeId attach(v3::b2BodyId body_id, b2Body* body, const b2FixtureDef* def) {
+// 3.2's weight of a sharp polygon: triangles fanned from the first vertex. A
+// polygon too small for a float to hold its area has no centre (NaN), which
+// attach refuses on a dynamic body.
+shape_mass polygon_mass(const b2Vec2* v, int count, float density) {
+    float area = 0.0f;
+    b2Vec2 center(0.0f, 0.0f);
+    float inertia = 0.0f;  // about the first vertex, per unit density
+    for (int i = 1; i < count - 1; i++) {
+        const b2Vec2 e1 = v[i] - v[0];
+        const b2Vec2 e2 = v[i + 1] - v[0];
+        const float d = b2Cross(e1, e2);
+        area += 0.5f * d;
+        center += (d / 6.0f) * (e1 + e2);
+        const float xx = e1.x * e1.x + e2.x * e1.x + e2.x * e2.x;
+        const float yy = e1.y * e1.y + e2.y * e1.y + e2.y * e2.y;
+        inertia += (d / 12.0f) * (xx + yy);
+    }
+    center *= 1.0f / area;
+    const float mass = density * area;
+    return {mass, v[0] + center, density * inertia - mass * b2Dot(center, center)};
+}
+
+// The weight kept with a shape's fixture.
+const shape_mass& weight_of(const world_slot* w, b2Fixture* fixture) {
+    return w->shapes.slots[fixture->GetUserData().pointer - 1].weight;
+}
+
+// The mass data 2.4.1 takes for a body of these shapes and one more: their
+// masses summed, the inertia of each moved from its own centre to theirs.
+// False when it is beyond what 2.4.1 can take: not finite, or a mass too small
+// to divide by.
+bool body_mass(const world_slot* w, b2Body* body, const shape_mass& more, b2MassData* data) {
+    float mass = more.mass;
+    b2Vec2 moment = more.mass * more.center;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+        const shape_mass& s = weight_of(w, f);
+        mass += s.mass;
+        moment += s.mass * s.center;
+    }
+    const b2Vec2 center = mass > 0.0f ? (1.0f / mass) * moment : b2Vec2(0.0f, 0.0f);
+    float inertia = more.inertia + more.mass * b2DistanceSquared(more.center, center);
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+        const shape_mass& s = weight_of(w, f);
+        inertia += s.inertia + s.mass * b2DistanceSquared(s.center, center);
+    }
+    if (!std::isfinite(mass) || !std::isfinite(inertia) || !center.IsValid()) return false;
+    if (mass > 0.0f && !std::isfinite(1.0f / mass)) return false;
+    // An inertia too small to divide by turns the body as none does: not at all.
+    if (!std::isfinite(1.0f / inertia)) inertia = 0.0f;
+    // 2.4.1 takes the inertia about the body's origin and moves it back to the
+    // centre itself, asserting that something is left: far from the origin a
+    // small inertia can round away, and is then the least that is left.
+    const float moved = mass * b2Dot(center, center);
+    data->mass = mass;
+    data->center = center;
+    data->I = inertia + moved;
+    if (inertia > 0.0f && !(data->I - moved > 0.0f)) data->I = std::nextafter(moved, INFINITY);
+    return std::isfinite(data->I);
+}
+
+// Adds the shape to the body with its weight, and weighs a dynamic body
+// again. A null id when the body's weight is beyond what 2.4.1 can take.
+v3::b2ShapeId attach(v3::b2BodyId body_id, b2Body* body, const b2FixtureDef* def, const shape_mass& weight) {
     world_slot* w = &worlds[body_id.world0];
+    b2MassData mass;
+    const bool dynamic = body->GetType() == b2_dynamicBody;
+    if (dynamic && !body_mass(w, body, weight, &mass)) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR,
+                     "[BOX2D] Shape refused: the body's mass or rotational inertia is beyond a float's range");
+        return {};
+    }
     const uint16_t generation = next_generation(&w->object_generation);
     const int32_t index = table_take(&w->shapes, nullptr, generation);
     if (index < 0) return {};
     b2Fixture* fixture = body->CreateFixture(def);
     w->shapes.slots[index].object = fixture;
+    w->shapes.slots[index].weight = weight;
     fixture->GetUserData().pointer = static_cast<uintptr_t>(index) + 1;
+    if (dynamic) body->SetMassData(&mass);
     return {index + 1, body_id.world0, generation};
 }
 
@@ -253,6 +352,15 @@ bool b2Body_IsAwake(b2BodyId body_id) {
     return body && body->IsAwake();
 }
 
+b2MassData b2Body_GetMassData(b2BodyId body_id) {
+    const b2Body* body = find_body(body_id);
+    if (!body) return {};
+    const ::b2Vec2& center = body->GetLocalCenter();
+    // 2.4.1 gives the rotational inertia about the body's origin.
+    const float inertia = body->GetInertia() - body->GetMass() * b2Dot(center, center);
+    return {body->GetMass(), to_v3(center), inertia};
+}
+
 void b2Body_ApplyForceToCenter(b2BodyId body_id, b2Vec2 force, bool wake) {
     b2Body* body = find_body(body_id);
     if (body) body->ApplyForceToCenter(to_v2(force), wake);
@@ -276,47 +384,82 @@ b2Polygon b2MakeBox(float half_width, float half_height) {
 
 b2ShapeId b2CreatePolygonShape(b2BodyId body_id, const b2ShapeDef* def, const b2Polygon* polygon) {
     b2Body* body = find_body(body_id);
+    if (!body || !check_shape_def(def)) return {};
     const int count = polygon->count;
-    if (!body || count < 3 || count > B2_MAX_POLYGON_VERTICES) return {};
-    // The core: every edge moved inward by the skin, each vertex along the
-    // bisector of its two edges. The skin never takes more than half of the
-    // polygon's thinnest side from the centre.
+    if (count < 3 || count > B2_MAX_POLYGON_VERTICES) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Polygon refused: %d vertices, not 3 to 8", count);
+        return {};
+    }
     ::b2Vec2 outer[B2_MAX_POLYGON_VERTICES];
-    ::b2Vec2 centre(0.0f, 0.0f);
     for (int i = 0; i < count; i++) {
         outer[i] = to_v2(polygon->vertices[i]);
-        centre += outer[i];
+        if (!outer[i].IsValid()) {
+            SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Polygon refused: vertex %d is not finite", i);
+            return {};
+        }
     }
-    centre *= 1.0f / static_cast<float>(count);
-    if (polygon_area(outer, count) <= 0.0f) return {};
+    // The vertices' mean, summed in parts so that vertices near the float
+    // range's end have one too.
+    ::b2Vec2 centre(0.0f, 0.0f);
+    for (int i = 0; i < count; i++) centre += (1.0f / static_cast<float>(count)) * outer[i];
+    // The skin: 2.4.1's b2_polygonRadius, or half the depth of the thinnest
+    // side from the centre, so that the core keeps the polygon's shape at
+    // half its size or more and never closes up, however thin the polygon.
+    // 2.4.1's continuous collision stops a body its linear slop (5 mm) short
+    // of another's core, and the two touch there only when their skins add up
+    // to more: two polygons both under about a centimetre thick can pass
+    // through each other at speed.
     float skin = b2_polygonRadius;
     for (int i = 0; i < count; i++) {
         const float depth = b2Dot(to_v2(polygon->normals[i]), outer[i] - centre);
+        if (!(depth > 0.0f)) {
+            SDL_LogError(SDL_LOG_CATEGORY_ERROR,
+                         "[BOX2D] Polygon refused: edge %d does not face away from its centre (a box's half "
+                         "extents must be above 0)",
+                         i);
+            return {};
+        }
         if (skin > 0.5f * depth) skin = 0.5f * depth;
     }
-    ::b2Vec2 core[B2_MAX_POLYGON_VERTICES];
+    // The core: every edge moved inward by the skin, each vertex along the
+    // bisector of its two edges. It goes to 2.4.1 vertex by vertex, not
+    // through its set-up, which welds vertices closer than half its linear
+    // slop (2.5 mm) and asserts when fewer than three are left or the area is
+    // under FLT_EPSILON: no box under 2.5 mm across, sharp or not, passes it.
+    b2PolygonShape shape;
+    shape.m_count = count;
     for (int i = 0; i < count; i++) {
         const ::b2Vec2 n0 = to_v2(polygon->normals[(i + count - 1) % count]);
         const ::b2Vec2 n1 = to_v2(polygon->normals[i]);
-        core[i] = outer[i] - (skin / (1.0f + b2Dot(n0, n1))) * (n0 + n1);
+        shape.m_vertices[i] = outer[i] - (skin / (1.0f + b2Dot(n0, n1))) * (n0 + n1);
+        shape.m_normals[i] = n1;
     }
-    b2PolygonShape shape;
-    shape.Set(core, count);
     shape.m_radius = skin;
-    b2FixtureDef fixture = fixture_def(def, &shape);
-    // 2.4.1 weighs the core only: the same mass as the whole polygon.
-    fixture.density = def->density * polygon_area(outer, count) / polygon_area(core, count);
-    return attach(body_id, body, &fixture);
+    const shape_mass weight = polygon_mass(outer, count, def->density);
+    shape.m_centroid = weight.center;
+    const b2FixtureDef fixture = fixture_def(def, &shape);
+    return attach(body_id, body, &fixture, weight);
 }
 
 b2ShapeId b2CreateCircleShape(b2BodyId body_id, const b2ShapeDef* def, const b2Circle* circle) {
     b2Body* body = find_body(body_id);
-    if (!body) return {};
+    if (!body || !check_shape_def(def)) return {};
+    if (!is_amount(circle->radius)) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Circle refused: radius %g is not finite and at least 0",
+                     static_cast<double>(circle->radius));
+        return {};
+    }
     b2CircleShape shape;
     shape.m_p = to_v2(circle->center);
+    if (!shape.m_p.IsValid()) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Circle refused: centre (%g, %g) is not finite",
+                     static_cast<double>(shape.m_p.x), static_cast<double>(shape.m_p.y));
+        return {};
+    }
     shape.m_radius = circle->radius;
     const b2FixtureDef fixture = fixture_def(def, &shape);
-    return attach(body_id, body, &fixture);
+    const float mass = def->density * b2_pi * circle->radius * circle->radius;
+    return attach(body_id, body, &fixture, {mass, shape.m_p, 0.5f * mass * circle->radius * circle->radius});
 }
 
 b2RevoluteJointDef b2DefaultRevoluteJointDef() {

@@ -135,6 +135,14 @@ struct b2Circle {
     float radius;
 };
 
+// A body's mass in kg, its centre of mass in the body's frame and its
+// rotational inertia about that centre in kg m².
+struct b2MassData {
+    float mass;
+    b2Vec2 center;
+    float rotationalInertia;
+};
+
 struct b2JointDef {
     b2BodyId bodyIdA;
     b2BodyId bodyIdB;
@@ -172,14 +180,23 @@ b2BodyType b2Body_GetType(b2BodyId body_id);
 b2Vec2 b2Body_GetPosition(b2BodyId body_id);
 b2Rot b2Body_GetRotation(b2BodyId body_id);
 bool b2Body_IsAwake(b2BodyId body_id);
+// As the body's shapes weigh it; zero for static bodies.
+b2MassData b2Body_GetMassData(b2BodyId body_id);
 void b2Body_ApplyForceToCenter(b2BodyId body_id, b2Vec2 force, bool wake);
 
 // Shapes
 
 b2ShapeDef b2DefaultShapeDef();
-// A box of the given half extents centred on the body's origin.
+// A box of the given half extents centred on the body's origin; they must be
+// finite and above 0, or the polygon shape refuses the box.
 b2Polygon b2MakeBox(float half_width, float half_height);
-// A null id when the body is invalid or out of memory.
+// The shape added to the body, which then weighs as the sum of its shapes. A
+// null id when the body is invalid or out of memory, and, with an error
+// logged, for a density, friction or restitution below 0 or not finite; a
+// polygon of other than 3 to 8 finite vertices or with an edge that does not
+// face away from its centre; a circle whose radius is below 0 or not finite
+// or whose centre is not finite; or a dynamic body whose mass or rotational
+// inertia would be beyond a float's range.
 b2ShapeId b2CreatePolygonShape(b2BodyId body_id, const b2ShapeDef* def, const b2Polygon* polygon);
 b2ShapeId b2CreateCircleShape(b2BodyId body_id, const b2ShapeDef* def, const b2Circle* circle);
 

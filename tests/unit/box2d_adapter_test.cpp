@@ -1,12 +1,17 @@
 // Box2D's 3.2 interface over 2.4.1: rotations read back by field name, forces
-// acting over all sub-steps, boxes touching and weighing as sharp boxes,
-// collision groups, and ids that die with their objects.
+// acting over all sub-steps, boxes touching and weighing as sharp boxes, thin
+// and tiny boxes, shapes refused with a message, collision groups, and ids
+// that die with their objects.
 #include <gtest/gtest.h>
 
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
+
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -111,6 +116,193 @@ TEST(Box2dAdapter, StackedBoxesTouchWithoutTheSkin) {
     EXPECT_NEAR(b2Body_GetPosition(low).y, 0.225f, 0.006f);
     EXPECT_NEAR(b2Body_GetPosition(high).y - b2Body_GetPosition(low).y, 0.45f, 0.006f);
     EXPECT_NEAR(b2Body_GetPosition(high).x, 0.0f, 1e-4f);
+}
+
+// A body weighs as 3.2 weighs its shapes: a box as the sharp box, a circle as
+// its disc, several shapes as one rigid body about their common centre.
+TEST(Box2dAdapter, BodiesWeighAsTheirSharpShapes) {
+    // A box of half extents a x b centred on the body, or a circle of radius a at `at`.
+    struct shape {
+        bool circle;
+        float a, b;
+        b2Vec2 at;
+        float density;
+    };
+    struct row {
+        const char* name;
+        b2BodyType type;
+        std::vector<shape> shapes;
+        float mass;
+        b2Vec2 center;
+        float inertia;  // about the centre
+    };
+    const row rows[] = {
+        // m = d 4 a b, I = m (4 a² + 4 b²) / 12
+        {"box", b2_dynamicBody, {{false, 0.5f, 0.25f, {}, 2.0f}}, 1.0f, {}, 0.1041667f},
+        {"thin box", b2_dynamicBody, {{false, 1.0f, 0.0024f, {}, 1.0f}}, 0.0096f, {}, 0.003200018f},
+        {"tiny box", b2_dynamicBody, {{false, 1e-4f, 1e-4f, {}, 1.0f}}, 4e-8f, {}, 2.666667e-16f},
+        {"long plank", b2_dynamicBody, {{false, 1000.0f, 0.001f, {}, 0.5f}}, 2.0f, {}, 666666.7f},
+        // m = d pi r², I = m r² / 2
+        {"circle", b2_dynamicBody, {{true, 0.5f, 0.0f, {}, 1.0f}}, 0.7853982f, {}, 0.09817477f},
+        // The box above and a circle of 0.785 kg at (1, 0.5): each about the
+        // common centre by the parallel axes.
+        {"box and circle", b2_dynamicBody, {{false, 0.5f, 0.25f, {}, 2.0f}, {true, 0.25f, 0.0f, {1.0f, 0.5f}, 4.0f}},
+         1.785398f, {0.4399008f, 0.2199504f}, 0.6785864f},
+        {"weightless box and circle", b2_dynamicBody,
+         {{false, 0.5f, 0.25f, {}, 0.0f}, {true, 0.5f, 0.0f, {}, 1.0f}}, 0.7853982f, {}, 0.09817477f},
+        // Too small to turn: 2.7e-40 kg m² has no float inverse.
+        {"speck", b2_dynamicBody, {{false, 1e-10f, 1e-10f, {}, 1.0f}}, 4e-20f, {}, 0.0f},
+        {"static box", b2_staticBody, {{false, 0.5f, 0.25f, {}, 2.0f}}, 0.0f, {}, 0.0f},
+    };
+    for (const row& r : rows) {
+        test_world world({0.0f, 0.0f});
+        b2BodyDef body_def = b2DefaultBodyDef();
+        body_def.type = r.type;
+        const b2BodyId body = b2CreateBody(world.id, &body_def);
+        for (const shape& s : r.shapes) {
+            b2ShapeDef def = b2DefaultShapeDef();
+            def.density = s.density;
+            const b2Polygon box = b2MakeBox(s.a, s.b);
+            const b2Circle circle = {s.at, s.a};
+            const b2ShapeId id =
+                s.circle ? b2CreateCircleShape(body, &def, &circle) : b2CreatePolygonShape(body, &def, &box);
+            ASSERT_TRUE(B2_IS_NON_NULL(id)) << r.name;
+        }
+        const b2MassData m = b2Body_GetMassData(body);
+        EXPECT_NEAR(m.mass, r.mass, 1e-5f * r.mass) << r.name;
+        EXPECT_NEAR(m.center.x, r.center.x, 1e-6f) << r.name;
+        EXPECT_NEAR(m.center.y, r.center.y, 1e-6f) << r.name;
+        EXPECT_NEAR(m.rotationalInertia, r.inertia, 1e-5f * r.inertia) << r.name;
+    }
+}
+
+// Boxes far thinner or smaller than 2.4.1's skin of 0.01 m rest on the ground
+// as sharp boxes do, dropped on it or as the ground itself.
+TEST(Box2dAdapter, ThinAndTinyBoxesRestOnTheGround) {
+    struct row {
+        float half_width;
+        float half_height;
+        bool ground;  // also tried as the ground
+    };
+    // The speck is too small to turn: its rotational inertia, 2.7e-40 kg m²,
+    // has no float inverse. Nor can it be the ground: 2.4.1 normalises no
+    // edge shorter than FLT_EPSILON, so its faces catch nothing.
+    const row rows[] = {{1.0f, 0.0024f, true}, {0.0024f, 0.0024f, true}, {0.3f, 1e-4f, true},
+                        {1e-4f, 1e-4f, true},  {1000.0f, 0.001f, true},  {1e-10f, 1e-10f, false}};
+    for (const row& r : rows) {
+        const std::string name = std::to_string(r.half_width) + " x " + std::to_string(r.half_height);
+        // Dropped from 5 cm onto a ground whose top is at 0.
+        {
+            test_world world({0.0f, -9.8f});
+            world.box(b2_staticBody, {0.0f, -0.5f}, 2000.0f, 0.5f);
+            const b2BodyId box = world.box(b2_dynamicBody, {0.0f, r.half_height + 0.05f}, r.half_width, r.half_height);
+            ASSERT_TRUE(b2Body_IsValid(box)) << name;
+            world.run(2.0f);
+            // Resting contacts may sink by the solver's slop, 0.005 m.
+            EXPECT_NEAR(b2Body_GetPosition(box).y, r.half_height, 0.006f) << name;
+            EXPECT_NEAR(b2Body_GetPosition(box).x, 0.0f, 1e-3f) << name;
+            EXPECT_NEAR(b2Body_GetRotation(box).c, 1.0f, 1e-3f) << name;
+        }
+        // As the ground: a 10 cm box dropped on it. (Two boxes both much
+        // thinner than 2.4.1's slop can pass through each other; see b2CreatePolygonShape.)
+        if (r.ground) {
+            test_world world({0.0f, -9.8f});
+            world.box(b2_staticBody, {0.0f, 0.0f}, r.half_width, r.half_height);
+            const b2BodyId box = world.box(b2_dynamicBody, {0.0f, r.half_height + 0.1f}, 0.05f, 0.05f);
+            world.run(2.0f);
+            EXPECT_NEAR(b2Body_GetPosition(box).y, r.half_height + 0.05f, 0.006f) << name << " as the ground";
+            EXPECT_NEAR(b2Body_GetPosition(box).x, 0.0f, 1e-3f) << name << " as the ground";
+        }
+    }
+}
+
+// 2.4.1 takes a body's inertia about its origin and moves it to the centre
+// itself: for a small circle far from the origin its own inertia, 1.6e-12
+// kg m², rounds away there, and 2.4.1 asserts on what is left. The body keeps
+// the least inertia 2.4.1 can hold there instead, and turns.
+TEST(Box2dAdapter, SmallCircleFarFromItsBodysOriginTurns) {
+    test_world world({0.0f, -9.8f});
+    b2BodyDef body_def = b2DefaultBodyDef();
+    body_def.type = b2_dynamicBody;
+    const b2BodyId body = b2CreateBody(world.id, &body_def);
+    const b2ShapeDef def = b2DefaultShapeDef();
+    const b2Circle circle = {{10.0f, 0.0f}, 0.001f};
+    ASSERT_TRUE(B2_IS_NON_NULL(b2CreateCircleShape(body, &def, &circle)));
+    const b2MassData m = b2Body_GetMassData(body);
+    EXPECT_NEAR(m.mass, 3.141593e-6f, 1e-11f);
+    EXPECT_FLOAT_EQ(m.center.x, 10.0f);
+    EXPECT_GT(m.rotationalInertia, 0.0f);
+    EXPECT_LT(m.rotationalInertia, 1e-10f);  // the ulp of 2.4.1's 3.1e-4 about the origin
+    world.run(0.5f);
+    EXPECT_NEAR(b2Body_GetPosition(body).y, -0.5f * 9.8f * 0.25f, 0.05f);
+}
+
+// What 3.2 refuses gives a null id and one error naming the cause; the body
+// keeps nothing of it.
+TEST(Box2dAdapter, RefusedShapesGiveANullIdAndSayWhy) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct row {
+        bool circle;
+        float a, b;  // box half extents, or the circle's radius and centre x
+        int count;   // of the box's vertices; 0 leaves the four
+        float density, friction, restitution;
+        const char* message;
+    };
+    const row rows[] = {
+        {false, 0.0f, 1.0f, 0, 1.0f, 0.6f, 0.0f,
+         "[BOX2D] Polygon refused: edge 1 does not face away from its centre (a box's half extents must be above 0)"},
+        {false, -1.0f, 1.0f, 0, 1.0f, 0.6f, 0.0f,
+         "[BOX2D] Polygon refused: edge 1 does not face away from its centre (a box's half extents must be above 0)"},
+        {false, -1.0f, -1.0f, 0, 1.0f, 0.6f, 0.0f,
+         "[BOX2D] Polygon refused: edge 0 does not face away from its centre (a box's half extents must be above 0)"},
+        {false, 1.0f, 0.0f, 0, 1.0f, 0.6f, 0.0f,
+         "[BOX2D] Polygon refused: edge 0 does not face away from its centre (a box's half extents must be above 0)"},
+        {false, nan, 1.0f, 0, 1.0f, 0.6f, 0.0f, "[BOX2D] Polygon refused: vertex 0 is not finite"},
+        {false, 1.0f, -inf, 0, 1.0f, 0.6f, 0.0f, "[BOX2D] Polygon refused: vertex 0 is not finite"},
+        {false, 1.0f, 1.0f, 2, 1.0f, 0.6f, 0.0f, "[BOX2D] Polygon refused: 2 vertices, not 3 to 8"},
+        {false, 1.0f, 1.0f, 9, 1.0f, 0.6f, 0.0f, "[BOX2D] Polygon refused: 9 vertices, not 3 to 8"},
+        {false, 1.0f, 1.0f, 0, -1.0f, 0.6f, 0.0f, "[BOX2D] Shape refused: density -1 is not finite and at least 0"},
+        {false, 1.0f, 1.0f, 0, nan, 0.6f, 0.0f, "[BOX2D] Shape refused: density nan is not finite and at least 0"},
+        {true, 1.0f, 0.0f, 0, inf, 0.6f, 0.0f, "[BOX2D] Shape refused: density inf is not finite and at least 0"},
+        {false, 1.0f, 1.0f, 0, 1.0f, -0.5f, 0.0f, "[BOX2D] Shape refused: friction -0.5 is not finite and at least 0"},
+        {true, 1.0f, 0.0f, 0, 1.0f, nan, 0.0f, "[BOX2D] Shape refused: friction nan is not finite and at least 0"},
+        {false, 1.0f, 1.0f, 0, 1.0f, 0.6f, -0.1f,
+         "[BOX2D] Shape refused: restitution -0.1 is not finite and at least 0"},
+        {true, 1.0f, 0.0f, 0, 1.0f, 0.6f, inf, "[BOX2D] Shape refused: restitution inf is not finite and at least 0"},
+        // 4e38 kg, and 4e-40 kg: 2.4.1 divides by the mass.
+        {false, 1.0f, 1.0f, 0, 1e38f, 0.6f, 0.0f,
+         "[BOX2D] Shape refused: the body's mass or rotational inertia is beyond a float's range"},
+        {false, 1e-20f, 1e-20f, 0, 1.0f, 0.6f, 0.0f,
+         "[BOX2D] Shape refused: the body's mass or rotational inertia is beyond a float's range"},
+        {true, -1.0f, 0.0f, 0, 1.0f, 0.6f, 0.0f,
+         "[BOX2D] Circle refused: radius -1 is not finite and at least 0"},
+        {true, nan, 0.0f, 0, 1.0f, 0.6f, 0.0f, "[BOX2D] Circle refused: radius nan is not finite and at least 0"},
+        {true, 1.0f, inf, 0, 1.0f, 0.6f, 0.0f, "[BOX2D] Circle refused: centre (inf, 0) is not finite"},
+    };
+    test_world world({0.0f, -9.8f});
+    for (const row& r : rows) {
+        b2BodyDef body_def = b2DefaultBodyDef();
+        body_def.type = b2_dynamicBody;
+        const b2BodyId body = b2CreateBody(world.id, &body_def);
+        b2ShapeDef def = b2DefaultShapeDef();
+        def.density = r.density;
+        def.material.friction = r.friction;
+        def.material.restitution = r.restitution;
+        b2Polygon box = b2MakeBox(r.a, r.b);
+        if (r.count) box.count = r.count;
+        const b2Circle circle = {{r.b, 0.0f}, r.a};
+        log_capture log;
+        const b2ShapeId id = r.circle ? b2CreateCircleShape(body, &def, &circle) : b2CreatePolygonShape(body, &def, &box);
+        EXPECT_TRUE(B2_IS_NULL(id)) << r.message;
+        EXPECT_EQ(log.errors(), std::vector<std::string>{std::string("ERROR: ") + r.message});
+        // Nothing of it stays on the body: a good box alone weighs it.
+        const b2ShapeDef good = b2DefaultShapeDef();
+        const b2Polygon unit = b2MakeBox(0.5f, 0.5f);
+        EXPECT_TRUE(B2_IS_NON_NULL(b2CreatePolygonShape(body, &good, &unit))) << r.message;
+        EXPECT_FLOAT_EQ(b2Body_GetMassData(body).mass, 1.0f) << r.message;
+    }
+    world.run(0.1f);
 }
 
 TEST(Box2dAdapter, ShapesOfOneNegativeGroupNeverCollide) {

@@ -130,6 +130,31 @@ TEST_F(PhysicsScene, BuildMakesTheYardChainBallAndWallInOrder) {
     EXPECT_NEAR(gaps[LINKS], 0.478f, 0.002f);
 }
 
+// A link, a brick and a debris box weigh and turn as sharp boxes of their
+// size and density: mass d w h, rotational inertia m (w² + h²) / 12.
+TEST_F(PhysicsScene, BoxesWeighAndTurnAsSharpBoxes) {
+    physics_demo_drop_debris(22.0f, 2.0f);  // the first drop is a box
+    struct row {
+        const char* name;
+        int32_t index;
+        float density;
+    };
+    const row rows[] = {{"link", FIRST_LINK, 8.0f}, {"brick", FIRST_BRICK, 1.0f}, {"debris box", SCENE_PROPS, 1.0f}};
+    for (const row& r : rows) {
+        const physics_prop p = prop(r.index);
+        ASSERT_EQ(p.kind, PHYSICS_PROP_BOX) << r.name;
+        const float w = 2.0f * p.half_width;
+        const float h = 2.0f * p.half_height;
+        const float mass = r.density * w * h;
+        const float inertia = mass * (w * w + h * h) / 12.0f;
+        const b2MassData m = b2Body_GetMassData(p.body);
+        EXPECT_NEAR(m.mass, mass, 1e-3f * mass) << r.name;
+        EXPECT_NEAR(m.rotationalInertia, inertia, 1e-3f * inertia) << r.name;
+        EXPECT_NEAR(m.center.x, 0.0f, 1e-6f) << r.name;
+        EXPECT_NEAR(m.center.y, 0.0f, 1e-6f) << r.name;
+    }
+}
+
 TEST_F(PhysicsScene, BallPinClosesAndTheChainHoldsWhilePumped) {
     steps(10);
     EXPECT_LT(joint_gaps()[LINKS], 0.01f);
