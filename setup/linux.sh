@@ -38,29 +38,39 @@ LINUX_PACKAGES=(
     fonts-dejavu-core fonts-pc
 )
 readonly SDL_SYSTEM_PACKAGES=(libsdl3-dev libsdl3-image-dev libsdl3-ttf-dev)
+readonly SDL_VERSION_RE='^3\.2\.[0-9]+$'
 
-# Prints the prefix of the newest finished 3.2.x install of dependency $1.
+
+# Prints the prefix of the newest finished install of dependency $1 whose
+# version matches the regular expression $2.
 find_stamped_prefix() {
-    local name="$1" dir found=""
-    for dir in "$DEPS_DIR/$name"-3.2.*; do
+    local name="$1" version_re="$2" dir version found=""
+    for dir in "$DEPS_DIR/$name"-[0-9]*; do
         [[ -f "$dir/$STAMP_NAME" ]] || continue
         grep -qx "recipe=$LINUX_RECIPE" "$dir/$STAMP_NAME" || continue
-        compgen -G "$dir/lib/cmake/*/*Config.cmake" >/dev/null || continue
+        version="$(sed -n 's/^version=//p' "$dir/$STAMP_NAME")"
+        [[ "$version" =~ $version_re ]] || continue
         found+="$dir"$'\n'
     done
     [[ -n "$found" ]] || return 1
     printf '%s' "$found" | sort -V | tail -n 1
 }
 
-# build_dep NAME LABEL SRCPKG PREFIX_PATH [cmake args...]
-# Sets BUILT_PREFIX to the install prefix (reused from the cache when stamped).
+# build_dep NAME LABEL SRCPKG VERSION_RE KIND PREFIX_PATH [cmake args...]
+# Builds source package SRCPKG of $SOURCE_SUITE, whose upstream version must
+# match VERSION_RE, into $DEPS_DIR/NAME-<version>: with CMake (KIND cmake) or
+# as inih (KIND inih). Sets BUILT_PREFIX to the install prefix and
+# BUILT_VERSION to the Debian source version (both reused from the cache
+# when stamped).
 BUILT_PREFIX=""
+BUILT_VERSION=""
 build_dep() {
-    local name="$1" label="$2" srcpkg="$3" prefix_path="$4"; shift 4
+    local name="$1" label="$2" srcpkg="$3" version_re="$4" kind="$5" prefix_path="$6"; shift 6
     local found
-    if found="$(find_stamped_prefix "$name")"; then
+    if found="$(find_stamped_prefix "$name" "$version_re")"; then
         log "$label: already built in $found"
         BUILT_PREFIX="$found"
+        BUILT_VERSION="$(sed -n 's/^debian-version=//p' "$found/$STAMP_NAME")"
         return 0
     fi
 
@@ -71,14 +81,14 @@ build_dep() {
     debver="$(source_version_in "$srcpkg" "$SOURCE_SUITE")"
     [[ -n "$debver" ]] || { log "no source package $srcpkg in $SOURCE_SUITE"; false; }
     upver="$(upstream_version "$debver")"
-    if [[ ! "$upver" =~ ^3\.2\.[0-9]+$ ]]; then
-        log "$srcpkg is version $debver, but a 3.2.x release is needed"
+    if [[ ! "$upver" =~ $version_re ]]; then
+        log "$srcpkg is version $debver, which this recipe does not build ($version_re)"
         false
     fi
 
     local prefix="$DEPS_DIR/$name-$upver"
     local work="$DEPS_DIR/build/$name-$upver"
-    local buildlog="$work.build.log"
+    local buildlog="$DEPS_DIR/logs/$name-$upver.build.log"
     rm -rf "$work" "$prefix"
     mkdir -p "$work"
     : >"$buildlog"
@@ -86,63 +96,38 @@ build_dep() {
 
     step "building $label $upver into $prefix" \
          "read $buildlog; fix the cause (often a missing -dev package) and re-run"
-    run_logged "$buildlog" cmake -S "$work/src" -B "$work/build" -G Ninja \
-        -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" \
-        -DCMAKE_INSTALL_LIBDIR=lib \
-        -DCMAKE_PREFIX_PATH="$prefix_path" \
-        -DCMAKE_INSTALL_RPATH="${prefix_path//;//lib;}${prefix_path:+/lib;}$prefix/lib" \
-        "$@"
-    run_logged "$buildlog" cmake --build "$work/build" --parallel "$JOBS"
-    run_logged "$buildlog" cmake --install "$work/build"
+    case "$kind" in
+        cmake)
+            run_logged "$buildlog" cmake -S "$work/src" -B "$work/build" -G Ninja \
+                -DCMAKE_BUILD_TYPE=Release \
+                -DCMAKE_INSTALL_PREFIX="$prefix" \
+                -DCMAKE_INSTALL_LIBDIR=lib \
+                -DCMAKE_PREFIX_PATH="$prefix_path" \
+                -DCMAKE_INSTALL_RPATH="${prefix_path//;//lib;}${prefix_path:+/lib;}$prefix/lib" \
+                "$@"
+            run_logged "$buildlog" cmake --build "$work/build" --parallel "$JOBS"
+            run_logged "$buildlog" cmake --install "$work/build"
+            ;;
+        inih)
+            build_inih "$work/src" "$prefix" gcc ar "$upver" "$buildlog"
+            ;;
+    esac
     printf 'name=%s\nversion=%s\ndebian-version=%s\nrecipe=%s\n' \
         "$name" "$upver" "$debver" "$LINUX_RECIPE" >"$prefix/$STAMP_NAME"
-    mv -f "$buildlog" "$DEPS_DIR/logs/$name-$upver.build.log"
     rm -rf "$work"
     rmdir "$DEPS_DIR/build" 2>/dev/null || true
-    log "$label $upver installed in $prefix (log: $DEPS_DIR/logs/$name-$upver.build.log)"
+    log "$label $upver installed in $prefix (log: $buildlog)"
     BUILT_PREFIX="$prefix"
-}
-
-# Builds inih from $SOURCE_SUITE into the cache, once; sets INIH_PREFIX and
-# INIH_SOURCE_VERSION.
-INIH_PREFIX=""
-INIH_SOURCE_VERSION=""
-linux_inih() {
-    local dir
-    for dir in "$DEPS_DIR"/inih-*; do
-        [[ -f "$dir/$STAMP_NAME" ]] && grep -qx "recipe=$LINUX_RECIPE" "$dir/$STAMP_NAME" || continue
-        INIH_PREFIX="$dir"
-        INIH_SOURCE_VERSION="$(sed -n 's/^debian-version=//p' "$dir/$STAMP_NAME")"
-        log "inih: already built in $dir"
-        return 0
-    done
-    setup_source_apt
-    local debver upver
-    debver="$(source_version_in libinih "$SOURCE_SUITE")"
-    [[ -n "$debver" ]] || { log "no source package libinih in $SOURCE_SUITE"; false; }
-    upver="$(upstream_version "$debver")"
-    local prefix="$DEPS_DIR/inih-$upver" work="$DEPS_DIR/build/inih-$upver"
-    local buildlog="$DEPS_DIR/logs/inih-$upver.build.log"
-    rm -rf "$work" "$prefix"
-    : >"$buildlog"
-    fetch_source libinih "$debver" "$work/src" "$buildlog"
-    step "building inih $upver into $prefix" "read $buildlog; fix the cause and re-run"
-    build_inih "$work/src" "$prefix" gcc ar "$upver" "$buildlog"
-    printf 'name=inih\nversion=%s\ndebian-version=%s\nrecipe=%s\n' \
-        "$upver" "$debver" "$LINUX_RECIPE" >"$prefix/$STAMP_NAME"
-    rm -rf "$work"
-    rmdir "$DEPS_DIR/build" 2>/dev/null || true
-    log "inih $upver installed in $prefix"
-    INIH_PREFIX="$prefix"
-    INIH_SOURCE_VERSION="$debver"
+    BUILT_VERSION="$debver"
 }
 
 # Installs the Linux packages, SDL and inih; sets LINUX_PREFIX_PATH, the
 # ';'-separated CMAKE_PREFIX_PATH of the SDL installs (none with the system
-# packages) and inih, and SDL_SOURCE_VERSIONS[name] to the Debian source
-# version of each SDL library.
+# packages) and inih, INIH_PREFIX, INIH_SOURCE_VERSION, and
+# SDL_SOURCE_VERSIONS[name] to the Debian source version of each SDL library.
 LINUX_PREFIX_PATH=""
+INIH_PREFIX=""
+INIH_SOURCE_VERSION=""
 declare -A SDL_SOURCE_VERSIONS=()
 linux_setup() {
     step "checking installed packages" "is this a Debian machine with dpkg?"
@@ -152,8 +137,9 @@ linux_setup() {
     mapfile -t sdl_missing < <(missing_packages "${SDL_SYSTEM_PACKAGES[@]}")
     if [[ ${#sdl_missing[@]} -eq 0 ]]; then
         sdl_mode=system
-    elif find_stamped_prefix sdl3 >/dev/null && find_stamped_prefix sdl3-image >/dev/null \
-            && find_stamped_prefix sdl3-ttf >/dev/null; then
+    elif find_stamped_prefix sdl3 "$SDL_VERSION_RE" >/dev/null \
+            && find_stamped_prefix sdl3-image "$SDL_VERSION_RE" >/dev/null \
+            && find_stamped_prefix sdl3-ttf "$SDL_VERSION_RE" >/dev/null; then
         sdl_mode=cache
     else
         # Package lists that are there already are enough to tell; only a
@@ -180,7 +166,9 @@ linux_setup() {
         [[ -f "$font" ]] || { log "missing font file $font"; false; }
     done
 
-    linux_inih
+    build_dep inih inih libinih '^[0-9]+$' inih ""
+    INIH_PREFIX="$BUILT_PREFIX"
+    INIH_SOURCE_VERSION="$BUILT_VERSION"
     if [[ "$sdl_mode" == system ]]; then
         log "SDL3, SDL3_image, SDL3_ttf: using the system packages"
         SDL_SOURCE_VERSIONS[sdl3]="$(installed_source_version libsdl3-dev)"
@@ -189,12 +177,13 @@ linux_setup() {
         LINUX_PREFIX_PATH="$INIH_PREFIX"
         return 0
     fi
-    build_dep sdl3 SDL3 libsdl3 "" \
+    build_dep sdl3 SDL3 libsdl3 "$SDL_VERSION_RE" cmake "" \
         -DSDL_SHARED=ON -DSDL_STATIC=OFF \
         -DSDL_TESTS=OFF -DSDL_TEST_LIBRARY=OFF -DSDL_EXAMPLES=OFF \
         -DSDL_INSTALL_DOCS=OFF -DSDL_X11=ON -DSDL_WAYLAND=ON
     local sdl3_prefix="$BUILT_PREFIX"
-    build_dep sdl3-image SDL3_image libsdl3-image "$sdl3_prefix" \
+    SDL_SOURCE_VERSIONS[sdl3]="$BUILT_VERSION"
+    build_dep sdl3-image SDL3_image libsdl3-image "$SDL_VERSION_RE" cmake "$sdl3_prefix" \
         -DBUILD_SHARED_LIBS=ON \
         -DSDLIMAGE_VENDORED=OFF -DSDLIMAGE_STRICT=ON -DSDLIMAGE_DEPS_SHARED=OFF \
         -DSDLIMAGE_SAMPLES=OFF -DSDLIMAGE_TESTS=OFF \
@@ -203,14 +192,13 @@ linux_setup() {
         -DSDLIMAGE_PNG=ON -DSDLIMAGE_PNG_SAVE=ON \
         -DSDLIMAGE_JPG=ON -DSDLIMAGE_JPG_SAVE=ON
     local image_prefix="$BUILT_PREFIX"
-    build_dep sdl3-ttf SDL3_ttf libsdl3-ttf "$sdl3_prefix;$image_prefix" \
+    SDL_SOURCE_VERSIONS[sdl3-image]="$BUILT_VERSION"
+    build_dep sdl3-ttf SDL3_ttf libsdl3-ttf "$SDL_VERSION_RE" cmake "$sdl3_prefix;$image_prefix" \
         -DBUILD_SHARED_LIBS=ON \
         -DSDLTTF_VENDORED=OFF -DSDLTTF_STRICT=ON \
         -DSDLTTF_HARFBUZZ=ON -DSDLTTF_PLUTOSVG=OFF \
         -DSDLTTF_SAMPLES=OFF
+    SDL_SOURCE_VERSIONS[sdl3-ttf]="$BUILT_VERSION"
     local ttf_prefix="$BUILT_PREFIX"
-    for p in "$sdl3_prefix" "$image_prefix" "$ttf_prefix"; do
-        SDL_SOURCE_VERSIONS["$(sed -n 's/^name=//p' "$p/$STAMP_NAME")"]="$(sed -n 's/^debian-version=//p' "$p/$STAMP_NAME")"
-    done
     LINUX_PREFIX_PATH="$sdl3_prefix;$image_prefix;$ttf_prefix;$INIH_PREFIX"
 }
