@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "support/captured_text.h"
 #include "support/keyed_run.h"
 #include "support/program.h"
 
@@ -40,32 +41,6 @@ std::pair<int, int> colour_span(const image& shot, SDL_Color colour, int y0, int
         }
     }
     return {left, right};
-}
-
-// Whether the capture shows the text in the overlay's colour with its top
-// left at (x, y), pixel for pixel as SDL's 8 x 8 debug font draws it.
-bool shows_debug_text(const image& shot, const std::string& text, int x, int y) {
-    const int w = static_cast<int>(text.size()) * 8;
-    SDL_Surface* reference = SDL_CreateSurface(w, 8, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* renderer = reference ? SDL_CreateSoftwareRenderer(reference) : nullptr;
-    bool same = renderer != nullptr;
-    if (renderer) {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-        SDL_RenderDebugText(renderer, 0, 0, text.c_str());
-        SDL_FlushRenderer(renderer);
-        for (int row = 0; same && row < 8; row++) {
-            for (int col = 0; same && col < w; col++) {
-                Uint8 r = 0, g = 0, b = 0, a = 0;
-                SDL_ReadSurfacePixel(reference, col, row, &r, &g, &b, &a);
-                same = (r > 127) == same_colour(shot.at(x + col, y + row), HUD_TEXT);
-            }
-        }
-        SDL_DestroyRenderer(renderer);
-    }
-    SDL_DestroySurface(reference);
-    return same;
 }
 
 // Runs the screen in a window of the size up to the frame, captured there;
@@ -107,10 +82,10 @@ TEST(PhysicsDemoProgram, YardAndOverlayAtTheirPlaces) {
     const auto [text_left, text_right] = colour_span(shot, HUD_TEXT, 56, 170);
     EXPECT_EQ(text_left, 440);
     EXPECT_LT(text_right, 800);
-    EXPECT_TRUE(shows_debug_text(shot, "BODIES 53 awake of 53    SPAWNED 0/40", 440, 58));
-    EXPECT_TRUE(shows_debug_text(shot, "SLEEPING bodies are drawn dimmed", 440, 72));
-    EXPECT_TRUE(shows_debug_text(shot, "R           rebuild the wall", 440, 142));
-    EXPECT_TRUE(shows_debug_text(shot, "ESC         back to the menu", 440, 156));
+    EXPECT_TRUE(shows_debug_text(shot, 440, 58, "BODIES 53 awake of 53    SPAWNED 0/40", HUD_TEXT));
+    EXPECT_TRUE(shows_debug_text(shot, 440, 72, "SLEEPING bodies are drawn dimmed", HUD_TEXT));
+    EXPECT_TRUE(shows_debug_text(shot, 440, 142, "R           rebuild the wall", HUD_TEXT));
+    EXPECT_TRUE(shows_debug_text(shot, 440, 156, "ESC         back to the menu", HUD_TEXT));
 }
 
 TEST(PhysicsDemoProgram, ViewNarrowerThanTheOverlayRuns) {
@@ -122,7 +97,7 @@ TEST(PhysicsDemoProgram, ViewNarrowerThanTheOverlayRuns) {
     ASSERT_EQ(shot.width(), 300);
     // The overlay starts at x -60: its lines run off the left edge, the
     // ninth character of each at x 4.
-    EXPECT_TRUE(shows_debug_text(shot, " bodies are drawn dimmed", 4, 72));
+    EXPECT_TRUE(shows_debug_text(shot, 4, 72, " bodies are drawn dimmed", HUD_TEXT));
     expect_colour(shot, 150, 445, GROUND, "ground");
 }
 
@@ -140,7 +115,7 @@ TEST(PhysicsDemoProgram, KeysAndClicksFromTheMenu) {
     const auto spawned = [](const std::filesystem::path& file, const std::string& count) {
         const image shot(file);
         // "BODIES nn awake of nn    " is 25 characters.
-        return shot.ok() && shows_debug_text(shot, "SPAWNED " + count + "/40", 440 + 25 * 8, 58);
+        return shot.ok() && shows_debug_text(shot, 440 + 25 * 8, 58, "SPAWNED " + count + "/40", HUD_TEXT);
     };
     ASSERT_TRUE(session.display.keys({"space", "space", "space"}));
     const auto three = session.capture();

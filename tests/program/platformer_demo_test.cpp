@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/captured_text.h"
 #include "support/keyed_run.h"
 #include "support/program.h"
 
@@ -23,52 +24,11 @@ constexpr SDL_Color SOLID = {64, 200, 255, 255};
 constexpr SDL_Color TABARD = {176, 52, 36, 255};
 constexpr SDL_Color BOOT = {74, 52, 40, 255};
 
-// Reads the panel's white 8 x 8 debug text back from a capture, character
-// by character against SDL's own drawing of every printable character; '?'
-// where no character matches.
-class panel_reader {
-public:
-    panel_reader() {
-        surface_ = SDL_CreateSurface(95 * 8, 8, SDL_PIXELFORMAT_RGBA32);
-        SDL_Renderer* renderer = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-        if (!renderer) return;
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-        std::string all;
-        for (char c = ' '; c <= '~'; c++) all += c;
-        SDL_RenderDebugText(renderer, 0, 0, all.c_str());
-        SDL_FlushRenderer(renderer);
-        SDL_DestroyRenderer(renderer);
-    }
-    ~panel_reader() { SDL_DestroySurface(surface_); }
-    panel_reader(const panel_reader&) = delete;
-    panel_reader& operator=(const panel_reader&) = delete;
-
-    // The panel's line 1 to 10, count characters long.
-    std::string line(const image& shot, int number, int count) const {
-        std::string text;
-        for (int i = 0; i < count; i++) text += read_char(shot, 10 + 8 * i, 10 + 12 * (number - 1));
-        return text;
-    }
-
-private:
-    char read_char(const image& shot, int x, int y) const {
-        for (int index = 0; index < 95; index++) {
-            bool same = true;
-            for (int row = 0; same && row < 8; row++) {
-                for (int col = 0; same && col < 8; col++) {
-                    Uint8 r = 0, g = 0, b = 0, a = 0;
-                    SDL_ReadSurfacePixel(surface_, index * 8 + col, row, &r, &g, &b, &a);
-                    same = (r > 127) == same_colour(shot.at(x + col, y + row), WHITE);
-                }
-            }
-            if (same) return static_cast<char>(' ' + index);
-        }
-        return '?';
-    }
-    SDL_Surface* surface_ = nullptr;
-};
+// The panel's line 1 to 10, count characters long: white 8 x 8 debug text
+// from (10, 10), 12 apart.
+std::string panel_line(const captured_text& text, const image& shot, int number, int count) {
+    return text.read(shot, 10, 10 + 12 * (number - 1), count, WHITE);
+}
 
 TEST(PlatformerDemoProgram, TheKnightStandsAtTheSpawnInsideItsOutline) {
     program_dir dir;
@@ -128,21 +88,21 @@ TEST(PlatformerDemoProgram, TheKnightStandsAtTheSpawnInsideItsOutline) {
     EXPECT_TRUE(colour_at(shot, 289, 357, BOOT));
     EXPECT_TRUE(colour_at(shot, 310, 357, BOOT));
 
-    const panel_reader panel;
-    const std::string state = panel.line(shot, 1, 31);
+    const captured_text panel;
+    const std::string state = panel_line(panel, shot, 1, 31);
     EXPECT_EQ(state.substr(0, 14), "STATE  IDLE   ") << state;
     EXPECT_EQ(state.substr(18), "s   from NONE") << state;
-    EXPECT_EQ(panel.line(shot, 2, 37), "POS      100.0   416.0   VEL     0.0 ");
-    EXPECT_EQ(panel.line(shot, 3, 26), "GROUND yes    FACING right");
-    EXPECT_EQ(panel.line(shot, 6, 9), "HEALTH 3 ");
-    EXPECT_EQ(panel.line(shot, 10, 43), "DRAWN  blue solid   green body   red slopes");
+    EXPECT_EQ(panel_line(panel, shot, 2, 37), "POS      100.0   416.0   VEL     0.0 ");
+    EXPECT_EQ(panel_line(panel, shot, 3, 26), "GROUND yes    FACING right");
+    EXPECT_EQ(panel_line(panel, shot, 6, 9), "HEALTH 3 ");
+    EXPECT_EQ(panel_line(panel, shot, 10, 43), "DRAWN  blue solid   green body   red slopes");
 }
 
 // The body's x from the panel's POS line, or a value below any real one.
-float pos_x(const panel_reader& panel, const std::filesystem::path& file) {
+float pos_x(const captured_text& panel, const std::filesystem::path& file) {
     const image shot(file);
     if (!shot.ok()) return -1e9f;
-    const std::string text = panel.line(shot, 2, 14);
+    const std::string text = panel_line(panel, shot, 2, 14);
     if (text.rfind("POS    ", 0) != 0) return -1e9f;
     return std::stof(text.substr(7));
 }
@@ -155,7 +115,7 @@ TEST(PlatformerDemoProgram, FromTheMenuTheArrowMovesAndZJumps) {
     ASSERT_TRUE(wait_for_log_line(session.dir, "[ENGINE] DEBUG: GAME STATE HANDLED: 8", 20));
     std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the fade-in is over
 
-    const panel_reader panel;
+    const captured_text panel;
     const auto standing = session.capture();
     ASSERT_TRUE(session.display.xdotool({"keydown", "Right"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -183,7 +143,7 @@ TEST(PlatformerDemoProgram, FromTheMenuTheArrowMovesAndZJumps) {
     int jumps = 0;
     for (const auto& file : jumping) {
         const image shot(file);
-        jumps += shot.ok() && panel.line(shot, 1, 12) == "STATE  JUMP ";
+        jumps += shot.ok() && panel_line(panel, shot, 1, 12) == "STATE  JUMP ";
     }
     EXPECT_GT(jumps, 0);
 }
