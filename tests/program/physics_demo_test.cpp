@@ -124,8 +124,11 @@ TEST(PhysicsDemoProgram, KeysAndClicksFromTheMenu) {
     const auto four = session.capture();
     ASSERT_TRUE(session.display.keys({"r"}));
     const auto rebuilt = session.capture();
+    // The menu takes keys once it is set up: an Escape in the frame between
+    // the switch being asked for and the menu's set-up would be refused.
     ASSERT_TRUE(session.display.keys({"Escape"}));
     ASSERT_TRUE(wait_for_log_line(session.dir, "[ENGINE] DEBUG: GAME STATE: 13 -> 3", 20));
+    ASSERT_TRUE(session.wait_for_screen(3));
     ASSERT_TRUE(session.display.keys({"Escape"}));
     const program_result& run = session.finish();
 

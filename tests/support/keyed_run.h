@@ -26,7 +26,12 @@ struct keyed_run {
         options.timeout_seconds = timeout_seconds;
         program = std::make_unique<running_program>(dir, options);
         ASSERT_TRUE(display.focus_window()) << "no window appeared";
-        ASSERT_TRUE(wait_for_log_line(dir, "[ENGINE] DEBUG: GAME STATE HANDLED: " + std::to_string(ready_state), 40));
+        ASSERT_TRUE(wait_for_screen(ready_state, 40));
+    }
+
+    // Waits until the screen of the state is the one set up (see ::wait_for_screen).
+    bool wait_for_screen(int state, int timeout_seconds = 20) const {
+        return ::wait_for_screen(dir, state, timeout_seconds);
     }
 
     // Presses F12 and waits for the capture it saves; empty on time-out.
