@@ -3,11 +3,10 @@
 // run from the menu whose keys and clicks show in the spawn count.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <string>
-#include <thread>
 
 #include "support/captured_text.h"
 #include "support/keyed_run.h"
@@ -101,22 +100,42 @@ TEST(PhysicsDemoProgram, ViewNarrowerThanTheOverlayRuns) {
     expect_colour(shot, 150, 445, GROUND, "ground");
 }
 
+// The overlay's body line, "BODIES <awake> awake of <bodies>    SPAWNED <n>/40",
+// read from the capture; '?' where it is dimmed.
+std::string bodies_line(const captured_text& text, const image& shot) {
+    const std::string line = text.read(shot, 440, 58, 45, HUD_TEXT);
+    return line.substr(0, line.find_last_not_of(' ') + 1);
+}
+
 // Opened from the menu; Space, a click and R change the count the overlay
-// shows; Escape goes back to the menu and Escape there quits.
+// shows; Escape goes back to the menu and Escape there quits. The keys and
+// clicks act as their events are polled, so one capture after them shows
+// them all. The count of awake bodies goes down as the wall comes to rest,
+// so the line is matched whatever its digits.
 TEST(PhysicsDemoProgram, KeysAndClicksFromTheMenu) {
     keyed_run session;
     session.start({"--window-size", "800x450", "--no-config-save"}, 3);
     std::vector<std::string> to_physics(9, "Down");
     to_physics.push_back("Return");
     ASSERT_TRUE(session.display.keys(to_physics));
-    ASSERT_TRUE(wait_for_log_line(session.dir, "[ENGINE] DEBUG: GAME STATE HANDLED: 13", 20));
-    std::this_thread::sleep_for(std::chrono::seconds(1));  // the fade-in is over: exact colours
+    ASSERT_TRUE(session.wait_for_screen(13));
 
-    const auto spawned = [](const std::filesystem::path& file, const std::string& count) {
+    const captured_text text;
+    const auto spawned = [&](const std::filesystem::path& file, const std::string& count) {
         const image shot(file);
-        // "BODIES nn awake of nn    " is 25 characters.
-        return shot.ok() && shows_debug_text(shot, 440 + 25 * 8, 58, "SPAWNED " + count + "/40", HUD_TEXT);
+        const std::string line = shot.ok() ? bodies_line(text, shot) : "";
+        return std::regex_match(line, std::regex("BODIES [0-9]+ awake of [0-9]+    SPAWNED " + count + "/40"))
+                   ? ::testing::AssertionSuccess()
+                   : ::testing::AssertionFailure() << file << " reads \"" << line << "\"";
     };
+    // The fade-in is over once the line shows in its exact colour.
+    const auto clear = session.capture_until(
+        [&](const image& shot) {
+            const std::string line = bodies_line(text, shot);
+            return line.rfind("BODIES ", 0) == 0 && line.find('?') == std::string::npos;
+        },
+        "the overlay after the fade-in");
+    ASSERT_FALSE(clear.empty());
     ASSERT_TRUE(session.display.keys({"space", "space", "space"}));
     const auto three = session.capture();
     ASSERT_TRUE(session.display.click(600, 300, 3));  // the right button drops nothing
@@ -132,9 +151,10 @@ TEST(PhysicsDemoProgram, KeysAndClicksFromTheMenu) {
     ASSERT_TRUE(session.display.keys({"Escape"}));
     const program_result& run = session.finish();
 
-    EXPECT_TRUE(spawned(three, "3")) << three;
-    EXPECT_TRUE(spawned(four, "4")) << four;
-    EXPECT_TRUE(spawned(rebuilt, "0")) << rebuilt;
+    EXPECT_TRUE(spawned(clear, "0"));
+    EXPECT_TRUE(spawned(three, "3"));
+    EXPECT_TRUE(spawned(four, "4"));
+    EXPECT_TRUE(spawned(rebuilt, "0"));
     EXPECT_EQ(run.log.find("ERROR"), std::string::npos) << run.log;
 }
 
