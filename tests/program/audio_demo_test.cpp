@@ -84,15 +84,22 @@ TEST(AudioDemoProgram, MusicReachesTheDeviceUnlessTheMasterVolumeIsZero) {
     }
 }
 
+// Jump stops the music with a fade-out of 0.5 s, and the row reads "stopped"
+// from the frame whose fixed step took the press. The dummy audio device
+// runs 40 times slower than real time here, so the fade-out lasts 20 s: a
+// row that went by the mixer alone would read "playing" for longer than the
+// test waits.
 TEST(AudioDemoProgram, JumpOnThePlayingMusicShowsItStoppedAtOnce) {
     keyed_run session;
     std::vector<std::string> args = SCREEN_ARGS;
     args.insert(args.end(), {"--quit-at", "100000"});
-    session.start(args, 12);
+    program_options options = with_args(args);
+    options.env.push_back({"SDL_AUDIO_DUMMY_TIMESCALE", "40"});
+    session.start(options, 12);
     ASSERT_TRUE(session.display.keys({"space"}));
-    SDL_Delay(300);  // some fixed steps, one of which takes the press
-    ASSERT_TRUE(session.display.keys({"F12"}));
-    const std::filesystem::path capture = wait_for_new_file(session.dir, "captures", 0);
+    const std::filesystem::path capture = session.capture_until(
+        [](const image& shot) { return shows_debug_text(shot, STATE_X, OGG_ROW_Y, "stopped", COLOR_TEXT_DIM); },
+        "the OGG row stopped", 15);
     ASSERT_FALSE(capture.empty());
     ASSERT_TRUE(session.display.keys({"ctrl+q"}));
     const program_result& run = session.finish();

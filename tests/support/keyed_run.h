@@ -35,13 +35,19 @@ struct keyed_run {
 
     // Starts the program and waits for "GAME STATE HANDLED: <state>".
     void start(std::vector<std::string> args, int ready_state, int timeout_seconds = 60) {
-        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
         program_options options = with_args(std::move(args));
-        options.env.push_back({"DISPLAY", display.name()});
         options.timeout_seconds = timeout_seconds;
+        start(std::move(options), ready_state);
+    }
+
+    // The same with options of the test's own (DISPLAY is added), waiting
+    // up to wait_seconds for the window and for the screen.
+    void start(program_options options, int ready_state, int wait_seconds = 40) {
+        ASSERT_TRUE(display.ok()) << "Xvfb did not start";
+        options.env.push_back({"DISPLAY", display.name()});
         program = std::make_unique<running_program>(dir, options);
-        ASSERT_TRUE(display.focus_window()) << "no window appeared";
-        ASSERT_TRUE(wait_for_screen(ready_state, 40));
+        ASSERT_TRUE(display.focus_window(wait_seconds)) << "no window appeared";
+        ASSERT_TRUE(wait_for_screen(ready_state, wait_seconds));
     }
 
     // Waits until the screen of the state is the one set up (see ::wait_for_screen).
