@@ -49,8 +49,7 @@ TEST(EngineKeys, F3TogglesThePanelFlagAndCtrlQQuitsFromAnyScreen) {
 TEST(EngineKeys, F12WritesOneCapture) {
     keyed_run session;
     ASSERT_NO_FATAL_FAILURE(session.start({"--screen", "text-demo", "--quit-at", "100000", "--no-config-save"}, 4));
-    ASSERT_TRUE(session.display.keys({"F12"}));
-    EXPECT_FALSE(wait_for_new_file(session.dir, "captures", 0).empty());
+    EXPECT_FALSE(session.capture().empty());
     ASSERT_TRUE(session.display.keys({"ctrl+q"}));
     const program_result& run = session.finish();
     const program_dir& dir = session.dir;
