@@ -44,7 +44,7 @@ TEST(SpriteDemoProgram, KnightInItsOutlineTextAndSheet) {
     program_dir dir;
     const program_result run =
         run_program(dir, with_args({"--screen", "sprite-demo", "--window-size", "1280x720", "--ui-scale", "1",
-                                    "--capture-at", "2", "--quit-at", "2", "--no-config-save"}));
+                                    "--capture-at", "1", "--quit-at", "1", "--no-config-save"}));
     ASSERT_FALSE(run.timed_out);
     ASSERT_EQ(run.exit_code, 0) << run.log;
     const auto files = dir.list("captures");
@@ -83,7 +83,9 @@ TEST(SpriteDemoProgram, KnightInItsOutlineTextAndSheet) {
     EXPECT_EQ(count_colour(shot, 0, 388, 1280, 411, TEXT), 0);
 
     // The sheet view {-8, 412, 1296, 288}, outlined, with the knight's
-    // frames in it and the first cell (idle, about 46 x 21) outlined.
+    // frames in it and the first cell (idle, about 46 x 21) outlined. Frame 1
+    // follows the set-up at once, before any fixed step has moved the clip
+    // on; a later frame may come a tenth of a second on and show the next cell.
     EXPECT_TRUE(colour_at(shot, 640, 411, SHEET_OUTLINE));
     EXPECT_TRUE(colour_at(shot, 640, 700, SHEET_OUTLINE));
     EXPECT_TRUE(colour_at(shot, 20, 411, OUTLINE));
