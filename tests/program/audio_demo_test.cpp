@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/captured_text.h"
 #include "support/keyed_run.h"
 #include "support/program.h"
 
@@ -26,54 +27,6 @@ constexpr int MP3_ROW_Y = 102;
 const std::vector<std::string> SCREEN_ARGS = {"--screen", "audio-demo", "--window-size", "1280x720",
                                               "--ui-scale", "1", "--no-config-save"};
 
-// Which pixels of an 8 x 8 debug-text line SDL's font inks, row by row.
-std::vector<bool> glyph_mask(const std::string& text) {
-    const int w = static_cast<int>(text.size()) * 8;
-    std::vector<bool> mask(static_cast<size_t>(w * 8), false);
-    SDL_Surface* target = SDL_CreateSurface(w, 8, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
-    if (!renderer) {
-        ADD_FAILURE() << SDL_GetError();
-        SDL_DestroySurface(target);
-        return mask;
-    }
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-    SDL_RenderDebugText(renderer, 0.0f, 0.0f, text.c_str());
-    SDL_Surface* drawn = SDL_RenderReadPixels(renderer, nullptr);
-    for (int y = 0; drawn && y < 8; y++) {
-        for (int x = 0; x < w; x++) {
-            Uint8 r = 0, g = 0, b = 0, a = 0;
-            SDL_ReadSurfacePixel(drawn, x, y, &r, &g, &b, &a);
-            mask[static_cast<size_t>(y * w + x)] = r > 128;
-        }
-    }
-    SDL_DestroySurface(drawn);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroySurface(target);
-    return mask;
-}
-
-// Whether the capture shows the text at (x, y) in the colour: exactly the
-// font's inked pixels in that colour, none of the others.
-::testing::AssertionResult shows_text(const image& shot, int x, int y, const std::string& text, SDL_Color colour) {
-    const std::vector<bool> mask = glyph_mask(text);
-    const int w = static_cast<int>(text.size()) * 8;
-    int inked = 0;
-    for (int dy = 0; dy < 8; dy++) {
-        for (int dx = 0; dx < w; dx++) {
-            const bool ink = mask[static_cast<size_t>(dy * w + dx)];
-            inked += ink;
-            if (ink != same_colour(shot.at(x + dx, y + dy), colour)) {
-                return ::testing::AssertionFailure() << "\"" << text << "\" differs at " << x + dx << "," << y + dy;
-            }
-        }
-    }
-    if (inked == 0) return ::testing::AssertionFailure() << "no ink in the reference for \"" << text << "\"";
-    return ::testing::AssertionSuccess();
-}
-
 TEST(AudioDemoProgram, SetUpShowsTheDummyDriverAndTheOggMusicPlaying) {
     program_dir dir;
     std::vector<std::string> args = SCREEN_ARGS;
@@ -91,13 +44,13 @@ TEST(AudioDemoProgram, SetUpShowsTheDummyDriverAndTheOggMusicPlaying) {
     ASSERT_EQ(files.size(), 1u) << run.log;
     const image shot(files[0]);
     ASSERT_TRUE(shot.ok());
-    EXPECT_TRUE(shows_text(shot, 16, 54, "DRIVER dummy", COLOR_TEXT_DIM));
-    EXPECT_TRUE(shows_text(shot, 16 + 112, OGG_ROW_Y, "FluffyTail.ogg", COLOR_ACTIVE));
-    EXPECT_TRUE(shows_text(shot, STATE_X, OGG_ROW_Y, "playing", COLOR_ACTIVE));
-    EXPECT_TRUE(shows_text(shot, 16 + 112, MP3_ROW_Y, "FluffyTail.mp3", COLOR_TEXT_DIM));
-    EXPECT_TRUE(shows_text(shot, STATE_X, MP3_ROW_Y, "stopped", COLOR_TEXT_DIM));
+    EXPECT_TRUE(shows_debug_text(shot, 16, 54, "DRIVER dummy", COLOR_TEXT_DIM));
+    EXPECT_TRUE(shows_debug_text(shot, 16 + 112, OGG_ROW_Y, "FluffyTail.ogg", COLOR_ACTIVE));
+    EXPECT_TRUE(shows_debug_text(shot, STATE_X, OGG_ROW_Y, "playing", COLOR_ACTIVE));
+    EXPECT_TRUE(shows_debug_text(shot, 16 + 112, MP3_ROW_Y, "FluffyTail.mp3", COLOR_TEXT_DIM));
+    EXPECT_TRUE(shows_debug_text(shot, STATE_X, MP3_ROW_Y, "stopped", COLOR_TEXT_DIM));
     // Row 0 is selected: the bar from x 12 over half the view less 16, and the marker.
-    EXPECT_TRUE(shows_text(shot, 16, OGG_ROW_Y, ">", COLOR_ACTIVE));
+    EXPECT_TRUE(shows_debug_text(shot, 16, OGG_ROW_Y, ">", COLOR_ACTIVE));
     EXPECT_TRUE(same_colour(shot.at(12, 88), COLOR_IDLE));
     EXPECT_TRUE(same_colour(shot.at(12 + 624 - 1, 99), COLOR_IDLE));
     EXPECT_FALSE(same_colour(shot.at(12 + 624, 99), COLOR_IDLE));
@@ -131,22 +84,29 @@ TEST(AudioDemoProgram, MusicReachesTheDeviceUnlessTheMasterVolumeIsZero) {
     }
 }
 
+// Jump stops the music with a fade-out of 0.5 s, and the row reads "stopped"
+// from the frame whose fixed step took the press. The dummy audio device
+// runs 40 times slower than real time here, so the fade-out lasts 20 s: a
+// row that went by the mixer alone would read "playing" for longer than the
+// test waits.
 TEST(AudioDemoProgram, JumpOnThePlayingMusicShowsItStoppedAtOnce) {
     keyed_run session;
     std::vector<std::string> args = SCREEN_ARGS;
     args.insert(args.end(), {"--quit-at", "100000"});
-    session.start(args, 12);
+    program_options options = with_args(args);
+    options.env.push_back({"SDL_AUDIO_DUMMY_TIMESCALE", "40"});
+    session.start(options, 12);
     ASSERT_TRUE(session.display.keys({"space"}));
-    SDL_Delay(300);  // some fixed steps, one of which takes the press
-    ASSERT_TRUE(session.display.keys({"F12"}));
-    const std::filesystem::path capture = wait_for_new_file(session.dir, "captures", 0);
+    const std::filesystem::path capture = session.capture_until(
+        [](const image& shot) { return shows_debug_text(shot, STATE_X, OGG_ROW_Y, "stopped", COLOR_TEXT_DIM); },
+        "the OGG row stopped", 15);
     ASSERT_FALSE(capture.empty());
     ASSERT_TRUE(session.display.keys({"ctrl+q"}));
     const program_result& run = session.finish();
     const image shot(capture);
     ASSERT_TRUE(shot.ok()) << run.log;
-    EXPECT_TRUE(shows_text(shot, STATE_X, OGG_ROW_Y, "stopped", COLOR_TEXT_DIM));
-    EXPECT_TRUE(shows_text(shot, STATE_X, MP3_ROW_Y, "stopped", COLOR_TEXT_DIM));
+    EXPECT_TRUE(shows_debug_text(shot, STATE_X, OGG_ROW_Y, "stopped", COLOR_TEXT_DIM));
+    EXPECT_TRUE(shows_debug_text(shot, STATE_X, MP3_ROW_Y, "stopped", COLOR_TEXT_DIM));
 }
 
 // Opened from the menu (Up three times from its first item), so that the

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <regex>
 
 #include "support/keyed_run.h"
@@ -49,8 +51,7 @@ TEST(EngineKeys, F3TogglesThePanelFlagAndCtrlQQuitsFromAnyScreen) {
 TEST(EngineKeys, F12WritesOneCapture) {
     keyed_run session;
     ASSERT_NO_FATAL_FAILURE(session.start({"--screen", "text-demo", "--quit-at", "100000", "--no-config-save"}, 4));
-    ASSERT_TRUE(session.display.keys({"F12"}));
-    EXPECT_FALSE(wait_for_new_file(session.dir, "captures", 0).empty());
+    EXPECT_FALSE(session.capture().empty());
     ASSERT_TRUE(session.display.keys({"ctrl+q"}));
     const program_result& run = session.finish();
     const program_dir& dir = session.dir;
@@ -64,14 +65,24 @@ TEST(EngineKeys, F12WritesOneCapture) {
     EXPECT_GT(count_colour(shot, 200, 175, 600, 275, TEXT_BLUE), 100);
 }
 
+// Seconds from the capture `from` was written to the one `to` was.
+double seconds_between(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return std::chrono::duration<double>(std::filesystem::last_write_time(to) -
+                                         std::filesystem::last_write_time(from))
+        .count();
+}
+
 // Escape on a screen other than the menu fades to black, switches to the menu
 // once covered, and the menu's Escape then ends the program. Every frame is
 // captured, and the log tells which captures came before and after the switch.
+// Escape waits for the second frame's capture, so that two whole frames come
+// before the frame that takes it (whose fixed steps may run the whole fade).
 TEST(EngineKeys, EscapeFadesOutBeforeTheMenuIsSetUp) {
     keyed_run session;
     ASSERT_NO_FATAL_FAILURE(session.start({"--screen", "text-demo", "--capture-every", "1", "--quit-at", "100000", "--no-config-save"}, 4, 90));
+    ASSERT_FALSE(wait_for_new_file(session.dir, "captures", 1).empty());
     ASSERT_TRUE(session.display.keys({"Escape"}));
-    ASSERT_TRUE(wait_for_log_line(session.dir, "[ENGINE] DEBUG: GAME STATE HANDLED: 3", 40));
+    ASSERT_TRUE(session.wait_for_screen(3, 40));
     ASSERT_TRUE(session.display.keys({"Escape"}));
     const program_result& run = session.finish();
     const program_dir& dir = session.dir;
@@ -110,12 +121,20 @@ TEST(EngineKeys, EscapeFadesOutBeforeTheMenuIsSetUp) {
               menu_first.width() * menu_first.height())
         << first_of_menu;
     // Some frame of the fade shows the text dimmed: neither full nor gone.
+    // A frame runs the fixed steps of the time since the frame before began,
+    // so on a busy machine one slow frame may run all fifteen steps of the
+    // 0.25 s fade; that frame's capture then came at least 0.2 s after the
+    // capture of the frame before the one before it.
     bool dimmed = false;
     for (const std::string& path : before) {
         const int blue = max_blue(image(dir.file(path)));
         dimmed = dimmed || (blue > 0 && blue < 255);
     }
-    EXPECT_TRUE(dimmed) << "the fade must take more than one frame";
+    const double covering_frame =
+        seconds_between(dir.file(before[before.size() - 2]), dir.file(covered[0]));
+    EXPECT_TRUE(dimmed || covering_frame >= 0.2)
+        << "the fade must take more than one frame: the frame that covered it all came " << covering_frame
+        << " s after the frame two before it";
 }
 
 }  // namespace

@@ -89,12 +89,11 @@ TEST(GamepadInputDemoProgram, OpenFromTheMenuAndEscapeReturns) {
         std::vector<std::string> keys(r.downs, "Down");
         keys.push_back("Return");
         ASSERT_TRUE(session.display.keys(keys));
-        const std::string state = std::to_string(r.state);
-        ASSERT_TRUE(wait_for_log_line(session.dir, "[ENGINE] DEBUG: GAME STATE HANDLED: " + state))
-            << session.dir.read_file("halvorn-engine.log");
+        ASSERT_TRUE(session.wait_for_screen(r.state)) << session.dir.read_file("halvorn-engine.log");
         ASSERT_TRUE(session.display.keys({"Escape"}));
-        ASSERT_TRUE(wait_for_log_line(session.dir, "[ENGINE] DEBUG: GAME STATE: " + state + " -> 3"))
+        ASSERT_TRUE(wait_for_log_line(session.dir, "[ENGINE] DEBUG: GAME STATE: " + std::to_string(r.state) + " -> 3"))
             << session.dir.read_file("halvorn-engine.log");
+        ASSERT_TRUE(session.wait_for_screen(3)) << session.dir.read_file("halvorn-engine.log");
         ASSERT_TRUE(session.display.keys({"ctrl+q"}));
         const program_result& run = session.finish();
         EXPECT_EQ(run.log.find("ERROR: "), std::string::npos) << run.log;

@@ -6,11 +6,12 @@
 // and errors the values call for, and no others.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "support/input_driver.h"
+#include "support/keyed_run.h"
 #include "support/program.h"
 
 namespace {
@@ -45,6 +46,12 @@ struct hostile_row {
     int ready_state = 0;
     int capture_width = 0;  // the capture's size, where the row fixes it
     int capture_height = 0;
+    // Whether each key changes what the screen shows until the next. The
+    // keys then go one at a time, each once a capture shows the one before:
+    // the audio screen's fixed step takes one press of an action, however
+    // many came since the step before, and Ctrl+Q in the frame of a press
+    // ends the run before any step takes it.
+    bool keys_show = false;
 };
 
 // Rows are named by their name alone in the test list and in failures.
@@ -151,13 +158,15 @@ const std::vector<hostile_row> ROWS = {
     {"VolumesNotNumbers", "audio-demo", "[audio]\nmaster_volume = nan\nmusic_volume = inf\nsfx_volume = -inf\n",
      {NO_DIGITS_FLOAT, NO_DIGITS_FLOAT, NO_DIGITS_FLOAT}, {}, {},
      {"master_volume = 0.10", "music_volume = 0.00", "sfx_volume = 0.00"},
-     {"Down", "Down", "Right"}, 12},
+     {"Down", "Down", "Right"}, 12, 0, 0, true},
     {"VolumesLimits", "audio-demo",
      "[audio]\nmaster_volume = 2147483647\nmusic_volume = -2147483648\nsfx_volume = 1e39\n",
      {NO_DIGITS_FLOAT}, {}, {},
      {"master_volume = 2147483648.00", "music_volume = 0.10", "sfx_volume = 0.00"},
-     // Then the first generated sound, three rows further down, is played.
-     {"Down", "Down", "Down", "Right", "Down", "Down", "Down", "space"}, 12},
+     // Then three rows further down a generated sound is played: Space held
+     // with Up (an xdotool chord), whose move up shows that a fixed step took
+     // the press (in one step Up comes first, and the row above plays).
+     {"Down", "Down", "Down", "Right", "Down", "Down", "Down", "space+Up"}, 12, 0, 0, true},
 
     // [input] on the input screen, with keys pressed under those bindings.
     {"BindingsHostile", "input-demo",
@@ -186,32 +195,46 @@ bool has_line_starting(const std::string& log, const std::string& start) {
     return !lines_starting(log, start).empty();
 }
 
+// Sends the row's keys. Where they show, one at a time: each key waits until
+// a capture differs from the one taken before the key before it.
+void send_keys(keyed_run& session, const hostile_row& row) {
+    if (!row.keys_show) {
+        EXPECT_TRUE(session.display.keys(row.keys));
+        return;
+    }
+    std::filesystem::path last = session.capture();
+    ASSERT_FALSE(last.empty());
+    for (const std::string& key : row.keys) {
+        const image before(last);
+        ASSERT_TRUE(session.display.keys({key}));
+        last = session.capture_until([&](const image& shot) { return !same_pixels(shot, before); },
+                                     "what " + key + " changes");
+        ASSERT_FALSE(last.empty());
+    }
+}
+
 class HostileSettings : public ::testing::TestWithParam<hostile_row> {};
 
 TEST_P(HostileSettings, StartsRunsAndQuitsWithinBounds) {
     const hostile_row& row = GetParam();
-    private_display display;
-    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    program_dir dir;
+    keyed_run session;
+    ASSERT_TRUE(session.display.ok()) << "Xvfb did not start";
+    const program_dir& dir = session.dir;
     dir.write_file(PATH, row.file);
     const bool keyed = !row.keys.empty();
     program_options options = with_args({"--screen", row.screen});
     if (!keyed) options.args.insert(options.args.end(), {"--capture-at", "20", "--quit-at", "30"});
-    options.env.push_back({"DISPLAY", display.name()});
     options.timeout_seconds = TIMEOUT_SECONDS;
     options.memory_limit_mb = MEMORY_LIMIT_MB;
 
     program_result run;
     if (keyed) {
-        running_program program(dir, options);
-        ASSERT_TRUE(display.focus_window(TIMEOUT_SECONDS)) << "no window appeared";
-        ASSERT_TRUE(wait_for_log_line(dir, "[ENGINE] DEBUG: GAME STATE HANDLED: " + std::to_string(row.ready_state),
-                                      TIMEOUT_SECONDS));
-        std::vector<std::string> keys = row.keys;
-        keys.push_back("ctrl+q");
-        EXPECT_TRUE(display.keys(keys));
-        run = program.finish();
+        ASSERT_NO_FATAL_FAILURE(session.start(options, row.ready_state, TIMEOUT_SECONDS));
+        ASSERT_NO_FATAL_FAILURE(send_keys(session, row));
+        EXPECT_TRUE(session.display.keys({"ctrl+q"}));
+        run = session.program->finish();
     } else {
+        options.env.push_back({"DISPLAY", session.display.name()});
         run = run_program(dir, options);
     }
     ASSERT_FALSE(run.timed_out) << run.log;

@@ -7,9 +7,7 @@
 #include <SDL3_ttf/SDL_ttf.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "support/keyed_run.h"
 #include "support/program.h"
@@ -158,10 +156,10 @@ TEST(LogicalDemoProgram, PSwitchesTheBoxToThePausedLabelAndBack) {
     session.start({"--screen", "logical-demo", "--window-size", "1000x600", "--no-config-save"}, 10);
     const char* labels[] = {"UI space, paused", "UI space"};
     for (size_t i = 0; i < 2; i++) {
+        // P switches the label as its event is polled, so the capture asked
+        // for after it shows the switch.
         ASSERT_TRUE(session.display.keys({"p"}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        ASSERT_TRUE(session.display.keys({"F12"}));
-        const auto shot_path = wait_for_new_file(session.dir, "captures", i);
+        const auto shot_path = session.capture();
         ASSERT_FALSE(shot_path.empty());
         const image shot(shot_path);
         ASSERT_TRUE(shot.ok());
@@ -176,10 +174,10 @@ TEST(LogicalDemoProgram, OpensFromTheMenuAndEscapeReturnsToIt) {
     keyed_run session;
     session.start({"--no-config-save"}, 3);
     ASSERT_TRUE(session.display.keys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"}));
-    ASSERT_TRUE(wait_for_log_line(session.dir, "[ENGINE] DEBUG: GAME STATE HANDLED: 10"))
+    ASSERT_TRUE(session.wait_for_screen(10))
         << session.dir.read_file("halvorn-engine.log");
     ASSERT_TRUE(session.display.keys({"Escape"}));
-    ASSERT_TRUE(wait_for_log_line(session.dir, "[ENGINE] DEBUG: GAME STATE HANDLED: 3"))
+    ASSERT_TRUE(session.wait_for_screen(3))
         << session.dir.read_file("halvorn-engine.log");
     ASSERT_TRUE(session.display.keys({"ctrl+q"}));
     const program_result& run = session.finish();

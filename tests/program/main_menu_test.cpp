@@ -92,14 +92,6 @@ void expect_selected(const std::vector<label>& labels, int column, int row) {
     }
 }
 
-// F12 on a driven run, then the new capture; `taken` counts the captures.
-std::filesystem::path capture(const keyed_run& run, size_t* taken) {
-    EXPECT_TRUE(run.display.keys({"F12"}));
-    const std::filesystem::path file = wait_for_new_file(run.dir, "captures", *taken);
-    if (!file.empty()) (*taken)++;
-    return file;
-}
-
 TEST(MainMenuProgram, TitleAndElevenItemsInColumns) {
     program_dir dir;
     program_options options =
@@ -158,12 +150,11 @@ TEST(MainMenuProgram, TitleAndElevenItemsInColumns) {
 TEST(MainMenuProgram, UpAndDownWrapAroundTheList) {
     keyed_run run;
     ASSERT_NO_FATAL_FAILURE(run.start({"--no-config-save"}, 3));
-    size_t taken = 0;
     ASSERT_TRUE(run.display.keys({"Up"}));
-    const auto on_exit = capture(run, &taken);
+    const auto on_exit = run.capture();
     ASSERT_FALSE(on_exit.empty());
     ASSERT_TRUE(run.display.keys({"Down"}));
-    const auto back = capture(run, &taken);
+    const auto back = run.capture();
     ASSERT_FALSE(back.empty());
     ASSERT_TRUE(run.display.keys({"Escape"}));  // quits from the menu
     run.finish();
@@ -181,8 +172,7 @@ TEST(MainMenuProgram, UpAndDownWrapAroundTheList) {
 TEST(MainMenuProgram, LeftReleaseOnExitEndsTheRunAtOnce) {
     keyed_run run;
     ASSERT_NO_FATAL_FAILURE(run.start({"--no-config-save"}, 3));
-    size_t taken = 0;
-    const auto first = capture(run, &taken);
+    const auto first = run.capture();
     ASSERT_FALSE(first.empty());
     const image shot(first);
     const auto labels = find_labels(shot);
@@ -193,7 +183,7 @@ TEST(MainMenuProgram, LeftReleaseOnExitEndsTheRunAtOnce) {
 
     // Hovering selects; the right button does nothing.
     ASSERT_TRUE(run.display.click(x, y, 3));
-    const auto hovered = capture(run, &taken);
+    const auto hovered = run.capture();
     ASSERT_FALSE(hovered.empty()) << "the program ended on a right click";
     const image hovered_shot(hovered);
     expect_selected(find_labels(hovered_shot), 1, 2);

@@ -3,12 +3,12 @@
 // run from the menu whose keys and clicks show in the spawn count.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <string>
-#include <thread>
 
+#include "support/captured_text.h"
 #include "support/keyed_run.h"
 #include "support/program.h"
 
@@ -40,32 +40,6 @@ std::pair<int, int> colour_span(const image& shot, SDL_Color colour, int y0, int
         }
     }
     return {left, right};
-}
-
-// Whether the capture shows the text in the overlay's colour with its top
-// left at (x, y), pixel for pixel as SDL's 8 x 8 debug font draws it.
-bool shows_debug_text(const image& shot, const std::string& text, int x, int y) {
-    const int w = static_cast<int>(text.size()) * 8;
-    SDL_Surface* reference = SDL_CreateSurface(w, 8, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* renderer = reference ? SDL_CreateSoftwareRenderer(reference) : nullptr;
-    bool same = renderer != nullptr;
-    if (renderer) {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-        SDL_RenderDebugText(renderer, 0, 0, text.c_str());
-        SDL_FlushRenderer(renderer);
-        for (int row = 0; same && row < 8; row++) {
-            for (int col = 0; same && col < w; col++) {
-                Uint8 r = 0, g = 0, b = 0, a = 0;
-                SDL_ReadSurfacePixel(reference, col, row, &r, &g, &b, &a);
-                same = (r > 127) == same_colour(shot.at(x + col, y + row), HUD_TEXT);
-            }
-        }
-        SDL_DestroyRenderer(renderer);
-    }
-    SDL_DestroySurface(reference);
-    return same;
 }
 
 // Runs the screen in a window of the size up to the frame, captured there;
@@ -107,10 +81,10 @@ TEST(PhysicsDemoProgram, YardAndOverlayAtTheirPlaces) {
     const auto [text_left, text_right] = colour_span(shot, HUD_TEXT, 56, 170);
     EXPECT_EQ(text_left, 440);
     EXPECT_LT(text_right, 800);
-    EXPECT_TRUE(shows_debug_text(shot, "BODIES 53 awake of 53    SPAWNED 0/40", 440, 58));
-    EXPECT_TRUE(shows_debug_text(shot, "SLEEPING bodies are drawn dimmed", 440, 72));
-    EXPECT_TRUE(shows_debug_text(shot, "R           rebuild the wall", 440, 142));
-    EXPECT_TRUE(shows_debug_text(shot, "ESC         back to the menu", 440, 156));
+    EXPECT_TRUE(shows_debug_text(shot, 440, 58, "BODIES 53 awake of 53    SPAWNED 0/40", HUD_TEXT));
+    EXPECT_TRUE(shows_debug_text(shot, 440, 72, "SLEEPING bodies are drawn dimmed", HUD_TEXT));
+    EXPECT_TRUE(shows_debug_text(shot, 440, 142, "R           rebuild the wall", HUD_TEXT));
+    EXPECT_TRUE(shows_debug_text(shot, 440, 156, "ESC         back to the menu", HUD_TEXT));
 }
 
 TEST(PhysicsDemoProgram, ViewNarrowerThanTheOverlayRuns) {
@@ -122,26 +96,46 @@ TEST(PhysicsDemoProgram, ViewNarrowerThanTheOverlayRuns) {
     ASSERT_EQ(shot.width(), 300);
     // The overlay starts at x -60: its lines run off the left edge, the
     // ninth character of each at x 4.
-    EXPECT_TRUE(shows_debug_text(shot, " bodies are drawn dimmed", 4, 72));
+    EXPECT_TRUE(shows_debug_text(shot, 4, 72, " bodies are drawn dimmed", HUD_TEXT));
     expect_colour(shot, 150, 445, GROUND, "ground");
 }
 
+// The overlay's body line, "BODIES <awake> awake of <bodies>    SPAWNED <n>/40",
+// read from the capture; '?' where it is dimmed.
+std::string bodies_line(const captured_text& text, const image& shot) {
+    const std::string line = text.read(shot, 440, 58, 45, HUD_TEXT);
+    return line.substr(0, line.find_last_not_of(' ') + 1);
+}
+
 // Opened from the menu; Space, a click and R change the count the overlay
-// shows; Escape goes back to the menu and Escape there quits.
+// shows; Escape goes back to the menu and Escape there quits. The keys and
+// clicks act as their events are polled, so one capture after them shows
+// them all. The count of awake bodies goes down as the wall comes to rest,
+// so the line is matched whatever its digits.
 TEST(PhysicsDemoProgram, KeysAndClicksFromTheMenu) {
     keyed_run session;
     session.start({"--window-size", "800x450", "--no-config-save"}, 3);
     std::vector<std::string> to_physics(9, "Down");
     to_physics.push_back("Return");
     ASSERT_TRUE(session.display.keys(to_physics));
-    ASSERT_TRUE(wait_for_log_line(session.dir, "[ENGINE] DEBUG: GAME STATE HANDLED: 13", 20));
-    std::this_thread::sleep_for(std::chrono::seconds(1));  // the fade-in is over: exact colours
+    ASSERT_TRUE(session.wait_for_screen(13));
 
-    const auto spawned = [](const std::filesystem::path& file, const std::string& count) {
+    const captured_text text;
+    const auto spawned = [&](const std::filesystem::path& file, const std::string& count) {
         const image shot(file);
-        // "BODIES nn awake of nn    " is 25 characters.
-        return shot.ok() && shows_debug_text(shot, "SPAWNED " + count + "/40", 440 + 25 * 8, 58);
+        const std::string line = shot.ok() ? bodies_line(text, shot) : "";
+        return std::regex_match(line, std::regex("BODIES [0-9]+ awake of [0-9]+    SPAWNED " + count + "/40"))
+                   ? ::testing::AssertionSuccess()
+                   : ::testing::AssertionFailure() << file << " reads \"" << line << "\"";
     };
+    // The fade-in is over once the line shows in its exact colour.
+    const auto clear = session.capture_until(
+        [&](const image& shot) {
+            const std::string line = bodies_line(text, shot);
+            return line.rfind("BODIES ", 0) == 0 && line.find('?') == std::string::npos;
+        },
+        "the overlay after the fade-in");
+    ASSERT_FALSE(clear.empty());
     ASSERT_TRUE(session.display.keys({"space", "space", "space"}));
     const auto three = session.capture();
     ASSERT_TRUE(session.display.click(600, 300, 3));  // the right button drops nothing
@@ -149,14 +143,18 @@ TEST(PhysicsDemoProgram, KeysAndClicksFromTheMenu) {
     const auto four = session.capture();
     ASSERT_TRUE(session.display.keys({"r"}));
     const auto rebuilt = session.capture();
+    // The menu takes keys once it is set up: an Escape in the frame between
+    // the switch being asked for and the menu's set-up would be refused.
     ASSERT_TRUE(session.display.keys({"Escape"}));
     ASSERT_TRUE(wait_for_log_line(session.dir, "[ENGINE] DEBUG: GAME STATE: 13 -> 3", 20));
+    ASSERT_TRUE(session.wait_for_screen(3));
     ASSERT_TRUE(session.display.keys({"Escape"}));
     const program_result& run = session.finish();
 
-    EXPECT_TRUE(spawned(three, "3")) << three;
-    EXPECT_TRUE(spawned(four, "4")) << four;
-    EXPECT_TRUE(spawned(rebuilt, "0")) << rebuilt;
+    EXPECT_TRUE(spawned(clear, "0"));
+    EXPECT_TRUE(spawned(three, "3"));
+    EXPECT_TRUE(spawned(four, "4"));
+    EXPECT_TRUE(spawned(rebuilt, "0"));
     EXPECT_EQ(run.log.find("ERROR"), std::string::npos) << run.log;
 }
 

@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "support/captured_text.h"
 #include "support/keyed_run.h"
 #include "support/program.h"
 
@@ -23,52 +21,11 @@ constexpr SDL_Color SOLID = {64, 200, 255, 255};
 constexpr SDL_Color TABARD = {176, 52, 36, 255};
 constexpr SDL_Color BOOT = {74, 52, 40, 255};
 
-// Reads the panel's white 8 x 8 debug text back from a capture, character
-// by character against SDL's own drawing of every printable character; '?'
-// where no character matches.
-class panel_reader {
-public:
-    panel_reader() {
-        surface_ = SDL_CreateSurface(95 * 8, 8, SDL_PIXELFORMAT_RGBA32);
-        SDL_Renderer* renderer = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-        if (!renderer) return;
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-        std::string all;
-        for (char c = ' '; c <= '~'; c++) all += c;
-        SDL_RenderDebugText(renderer, 0, 0, all.c_str());
-        SDL_FlushRenderer(renderer);
-        SDL_DestroyRenderer(renderer);
-    }
-    ~panel_reader() { SDL_DestroySurface(surface_); }
-    panel_reader(const panel_reader&) = delete;
-    panel_reader& operator=(const panel_reader&) = delete;
-
-    // The panel's line 1 to 10, count characters long.
-    std::string line(const image& shot, int number, int count) const {
-        std::string text;
-        for (int i = 0; i < count; i++) text += read_char(shot, 10 + 8 * i, 10 + 12 * (number - 1));
-        return text;
-    }
-
-private:
-    char read_char(const image& shot, int x, int y) const {
-        for (int index = 0; index < 95; index++) {
-            bool same = true;
-            for (int row = 0; same && row < 8; row++) {
-                for (int col = 0; same && col < 8; col++) {
-                    Uint8 r = 0, g = 0, b = 0, a = 0;
-                    SDL_ReadSurfacePixel(surface_, index * 8 + col, row, &r, &g, &b, &a);
-                    same = (r > 127) == same_colour(shot.at(x + col, y + row), WHITE);
-                }
-            }
-            if (same) return static_cast<char>(' ' + index);
-        }
-        return '?';
-    }
-    SDL_Surface* surface_ = nullptr;
-};
+// The panel's line 1 to 10, count characters long: white 8 x 8 debug text
+// from (10, 10), 12 apart.
+std::string panel_line(const captured_text& text, const image& shot, int number, int count) {
+    return text.read(shot, 10, 10 + 12 * (number - 1), count, WHITE);
+}
 
 TEST(PlatformerDemoProgram, TheKnightStandsAtTheSpawnInsideItsOutline) {
     program_dir dir;
@@ -128,64 +85,77 @@ TEST(PlatformerDemoProgram, TheKnightStandsAtTheSpawnInsideItsOutline) {
     EXPECT_TRUE(colour_at(shot, 289, 357, BOOT));
     EXPECT_TRUE(colour_at(shot, 310, 357, BOOT));
 
-    const panel_reader panel;
-    const std::string state = panel.line(shot, 1, 31);
+    const captured_text panel;
+    const std::string state = panel_line(panel, shot, 1, 31);
     EXPECT_EQ(state.substr(0, 14), "STATE  IDLE   ") << state;
     EXPECT_EQ(state.substr(18), "s   from NONE") << state;
-    EXPECT_EQ(panel.line(shot, 2, 37), "POS      100.0   416.0   VEL     0.0 ");
-    EXPECT_EQ(panel.line(shot, 3, 26), "GROUND yes    FACING right");
-    EXPECT_EQ(panel.line(shot, 6, 9), "HEALTH 3 ");
-    EXPECT_EQ(panel.line(shot, 10, 43), "DRAWN  blue solid   green body   red slopes");
+    EXPECT_EQ(panel_line(panel, shot, 2, 37), "POS      100.0   416.0   VEL     0.0 ");
+    EXPECT_EQ(panel_line(panel, shot, 3, 26), "GROUND yes    FACING right");
+    EXPECT_EQ(panel_line(panel, shot, 6, 9), "HEALTH 3 ");
+    EXPECT_EQ(panel_line(panel, shot, 10, 43), "DRAWN  blue solid   green body   red slopes");
 }
 
-// The body's x from the panel's POS line, or a value below any real one.
-float pos_x(const panel_reader& panel, const std::filesystem::path& file) {
-    const image shot(file);
-    if (!shot.ok()) return -1e9f;
-    const std::string text = panel.line(shot, 2, 14);
+// The body's x from the panel's POS line, or a value below any real one
+// (also while a fade dims the panel).
+float pos_x(const captured_text& panel, const image& shot) {
+    const std::string text = panel_line(panel, shot, 2, 14);
     if (text.rfind("POS    ", 0) != 0) return -1e9f;
     return std::stof(text.substr(7));
 }
 
+// The panel's history of the states entered, the newest last.
+std::string history(const captured_text& panel, const image& shot) {
+    const std::string line = panel_line(panel, shot, 7, 7 + 8 * 5 + 7 * 3);
+    return line.substr(0, line.find_last_not_of(' ') + 1);
+}
+
+// Each input waits for the program to show the one before it: the panel
+// readable once the fade-in is over, the knight moving while the arrow is
+// held (held keys are read in the fixed steps, so a press and release in
+// one frame would move nothing), then standing again. The jump is read from
+// the state history, which keeps it however late the capture comes.
 TEST(PlatformerDemoProgram, FromTheMenuTheArrowMovesAndZJumps) {
     keyed_run session;
     session.start({"--window-size", "800x450", "--ui-scale", "1", "--no-config-save"}, 3);
     // "Platformer Demo" is the menu's fifth item.
     ASSERT_TRUE(session.display.keys({"Down", "Down", "Down", "Down", "Return"}));
-    ASSERT_TRUE(wait_for_log_line(session.dir, "[ENGINE] DEBUG: GAME STATE HANDLED: 8", 20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the fade-in is over
+    ASSERT_TRUE(session.wait_for_screen(8));
 
-    const panel_reader panel;
-    const auto standing = session.capture();
+    const captured_text panel;
+    const auto readable = [&](const image& shot) { return pos_x(panel, shot) > -1e9f; };
+    const auto standing = session.capture_until(readable, "the panel after the fade-in");
+    ASSERT_FALSE(standing.empty());
     ASSERT_TRUE(session.display.xdotool({"keydown", "Right"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const auto walking = session.capture_until([&](const image& shot) { return pos_x(panel, shot) > 100.0f; },
+                                               "the knight moving right");
     ASSERT_TRUE(session.display.xdotool({"keyup", "Right"}));
-    const auto moved = session.capture();
+    ASSERT_FALSE(walking.empty());
+    const auto moved = session.capture_until(
+        [&](const image& shot) { return panel_line(panel, shot, 1, 12) == "STATE  IDLE "; }, "the knight standing again");
+    ASSERT_FALSE(moved.empty());
+    const std::string before_jump = history(panel, image(moved));
 
-    // Z, then captures 60, 120 and 180 ms later: well inside the 0.69 s of
-    // the jump's rise.
-    ASSERT_TRUE(session.display.keys({"z", "F12", "F12", "F12"}));
-    const size_t taken = session.captures;
-    EXPECT_FALSE(wait_for_new_file(session.dir, "captures", taken + 2).empty());
-    std::vector<std::filesystem::path> jumping = session.dir.list("captures");
-    jumping.erase(jumping.begin(), jumping.begin() + static_cast<std::ptrdiff_t>(std::min(taken, jumping.size())));
+    ASSERT_TRUE(session.display.keys({"z"}));
+    const auto jumped = session.capture_until(
+        [&](const image& shot) { return history(panel, shot).find("JUMP") != std::string::npos; },
+        "JUMP in the state history");
     ASSERT_TRUE(session.display.keys({"Escape"}));
-    ASSERT_TRUE(wait_for_log_line(session.dir, "[ENGINE] DEBUG: GAME STATE HANDLED: 3", 20));
+    ASSERT_TRUE(session.wait_for_screen(3));
     ASSERT_TRUE(session.display.keys({"ctrl+q"}));
     const program_result& run = session.finish();
     EXPECT_EQ(run.log.find("ERROR"), std::string::npos) << run.log;
 
-    EXPECT_EQ(pos_x(panel, standing), 100.0f);
-    const float x = pos_x(panel, moved);
+    EXPECT_EQ(pos_x(panel, image(standing)), 100.0f);
+    const float x = pos_x(panel, image(moved));
     EXPECT_GT(x, 100.0f);
     EXPECT_LT(x, 1920.0f);
-    ASSERT_EQ(jumping.size(), 3u);
-    int jumps = 0;
-    for (const auto& file : jumping) {
-        const image shot(file);
-        jumps += shot.ok() && panel.line(shot, 1, 12) == "STATE  JUMP ";
-    }
-    EXPECT_GT(jumps, 0);
+    // Walking and stopping enter states of their own, but no jump; Z then
+    // makes the knight jump from where it stands.
+    EXPECT_EQ(before_jump.find("JUMP"), std::string::npos) << before_jump;
+    ASSERT_FALSE(jumped.empty());
+    const std::string after_jump = history(panel, image(jumped));
+    EXPECT_EQ(after_jump.rfind(before_jump + " > JUMP", 0), 0u) << after_jump;
+    EXPECT_EQ(after_jump.find('?'), std::string::npos) << after_jump;
 }
 
 }  // namespace

@@ -164,8 +164,7 @@ TEST(ProfilerPanel, F4FreezesTheShownSnapshotInARealWindow) {
     const program_dir& dir = session.dir;
     std::vector<std::filesystem::path> shots;
     const auto capture = [&]() {
-        ASSERT_TRUE(display.keys({"F12"}));
-        const auto path = wait_for_new_file(dir, "captures", shots.size());
+        const auto path = session.capture();
         ASSERT_FALSE(path.empty());
         shots.push_back(path);
     };

@@ -97,6 +97,8 @@ public:
     explicit play_stream(uint64_t seed) : random_(seed) {}
 
     // The next batch for the window; on_menu says whether the menu is shown.
+    // Empty when each of its steps sent nothing (a release with no key held,
+    // an Escape or Return held back on the menu).
     std::vector<std::string> next_batch(const std::string& window, bool on_menu) {
         std::vector<std::string> args;
         const uint64_t count = 3 + below(6);
@@ -265,7 +267,9 @@ void play_one_run(const screen_name_row& screen, play_stream& stream, run_outcom
     const private_display& display = session.display;
     while (!session.program->done()) {
         const bool on_menu = logged_state(session.dir.read_file("halvorn-engine.log")) == MENU_STATE;
-        if (display.xdotool(stream.next_batch(display.window(), on_menu))) continue;
+        const std::vector<std::string> batch = stream.next_batch(display.window(), on_menu);
+        // xdotool without a command prints its usage and fails.
+        if (batch.empty() || display.xdotool(batch)) continue;
         // The window goes away as the run ends; otherwise the input stopped
         // reaching the program.
         const auto deadline = clock_type::now() + std::chrono::seconds(20);

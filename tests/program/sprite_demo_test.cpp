@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <filesystem>
 #include <string>
-#include <thread>
 
+#include "support/captured_text.h"
 #include "support/keyed_run.h"
 #include "support/program.h"
 
@@ -44,7 +44,7 @@ TEST(SpriteDemoProgram, KnightInItsOutlineTextAndSheet) {
     program_dir dir;
     const program_result run =
         run_program(dir, with_args({"--screen", "sprite-demo", "--window-size", "1280x720", "--ui-scale", "1",
-                                    "--capture-at", "2", "--quit-at", "2", "--no-config-save"}));
+                                    "--capture-at", "1", "--quit-at", "1", "--no-config-save"}));
     ASSERT_FALSE(run.timed_out);
     ASSERT_EQ(run.exit_code, 0) << run.log;
     const auto files = dir.list("captures");
@@ -83,7 +83,9 @@ TEST(SpriteDemoProgram, KnightInItsOutlineTextAndSheet) {
     EXPECT_EQ(count_colour(shot, 0, 388, 1280, 411, TEXT), 0);
 
     // The sheet view {-8, 412, 1296, 288}, outlined, with the knight's
-    // frames in it and the first cell (idle, about 46 x 21) outlined.
+    // frames in it and the first cell (idle, about 46 x 21) outlined. Frame 1
+    // follows the set-up at once, before any fixed step has moved the clip
+    // on; a later frame may come a tenth of a second on and show the next cell.
     EXPECT_TRUE(colour_at(shot, 640, 411, SHEET_OUTLINE));
     EXPECT_TRUE(colour_at(shot, 640, 700, SHEET_OUTLINE));
     EXPECT_TRUE(colour_at(shot, 20, 411, OUTLINE));
@@ -91,17 +93,32 @@ TEST(SpriteDemoProgram, KnightInItsOutlineTextAndSheet) {
     EXPECT_GT(count_colour(shot, 0, 412, 1280, 700, STEEL), 100);
 }
 
+// One of the text lines under the knight, trailing blanks dropped.
+std::string text_line(const captured_text& text, const image& shot, int y) {
+    const std::string line = text.read(shot, 20, y, 80, TEXT);
+    return line.substr(0, line.find_last_not_of(' ') + 1);
+}
+
+// Death lasts 13 frames of 0.1 s. Once it has played to its end, Space plays
+// it again from the start, twice, so that more than the auto-cycle's 3 s of
+// fixed steps pass after Left; a cycle still running would by then have
+// moved on to another clip.
 TEST(SpriteDemoProgram, FromTheMenuLeftSelectsDeathAndStopsTheCycle) {
     keyed_run session;
     session.start({"--window-size", "1280x720", "--ui-scale", "1", "--no-config-save"}, 3);
     // "Sprite Animations Demo" is the menu's fourth item.
     ASSERT_TRUE(session.display.keys({"Down", "Down", "Down", "Return"}));
-    ASSERT_TRUE(wait_for_log_line(session.dir, "[ENGINE] DEBUG: GAME STATE HANDLED: 7", 20));
+    ASSERT_TRUE(session.wait_for_screen(7));
+    const captured_text text;
+    const auto finished = [&](const image& shot) {
+        return text_line(text, shot, 368) == "paused   finished   facing right   auto-cycle off";
+    };
     ASSERT_TRUE(session.display.keys({"Left"}));
-    // Longer than the auto-cycle, which is off now.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-    ASSERT_TRUE(session.display.keys({"F12"}));
-    const auto file = wait_for_new_file(session.dir, "captures", 0);
+    std::filesystem::path file = session.capture_until(finished, "death played to its end");
+    for (int replay = 1; replay <= 2 && !file.empty(); replay++) {
+        ASSERT_TRUE(session.display.keys({"space"}));
+        file = session.capture_until(finished, "death played to its end again, " + std::to_string(replay));
+    }
     ASSERT_FALSE(file.empty());
     ASSERT_TRUE(session.display.keys({"ctrl+q"}));
     session.finish();
@@ -112,6 +129,7 @@ TEST(SpriteDemoProgram, FromTheMenuLeftSelectsDeathAndStopsTheCycle) {
     // 546.4; the first row's cell is no longer outlined.
     const image shot(file);
     ASSERT_TRUE(shot.ok());
+    EXPECT_EQ(text_line(text, shot, 356), "clip 14/14  death      frame 13/13   100 ms   sheet frame 376");
     EXPECT_GT(rows_of(shot, 570, 676, 682, OUTLINE), 0);
     EXPECT_EQ(rows_of(shot, 520, 676, 682, OUTLINE), 0);
     EXPECT_TRUE(colour_at(shot, 20, 411, SHEET_OUTLINE));

@@ -5,7 +5,6 @@
 #include <SDL3_ttf/SDL_ttf.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "support/keyed_run.h"
 #include "support/program.h"
@@ -77,25 +76,22 @@ TEST(TextDemoProgram, ReturnOnTheMenuFadesToCentredHelloWorld) {
     const private_display& display = run.display;
     const program_dir& dir = run.dir;
     ASSERT_TRUE(display.keys({"Return"}));
-    ASSERT_TRUE(wait_for_log_line(dir, "[ENGINE] DEBUG: GAME STATE HANDLED: 4")) << dir.read_file("halvorn-engine.log");
+    ASSERT_TRUE(run.wait_for_screen(4)) << dir.read_file("halvorn-engine.log");
 
     // Capture until the fade-in is over: the text shows its exact colour.
-    std::filesystem::path shot_path;
     int exact = 0;
     box found;
-    for (size_t attempt = 0; attempt < 20 && exact == 0; attempt++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        ASSERT_TRUE(display.keys({"F12"}));
-        shot_path = wait_for_new_file(dir, "captures", attempt);
-        ASSERT_FALSE(shot_path.empty());
-        const image shot(shot_path);
-        ASSERT_EQ(shot.width(), 800);
-        ASSERT_EQ(shot.height(), 450);
-        found = ink_box(shot, &exact);
-    }
+    const auto shot_path = run.capture_until(
+        [&](const image& shot) {
+            EXPECT_EQ(shot.width(), 800);
+            EXPECT_EQ(shot.height(), 450);
+            found = ink_box(shot, &exact);
+            return exact > 0;
+        },
+        "the text in its exact colour (the fade-in over)");
     ASSERT_TRUE(display.keys({"ctrl+q"}));
     run.finish();
-    ASSERT_GT(exact, 0) << "the fade never cleared";
+    ASSERT_FALSE(shot_path.empty()) << "the fade never cleared";
 
     const box want = expected_ink(800, 450);
     ASSERT_FALSE(want.empty()) << SDL_GetError();

@@ -91,10 +91,10 @@ TEST(TilemapDemoProgram, OpensFromTheMenuAndEscapeReturnsToIt) {
     keyed_run session;
     session.start({"--no-config-save"}, 3);
     ASSERT_TRUE(session.display.keys({"Down", "Down", "Return"}));
-    ASSERT_TRUE(wait_for_log_line(session.dir, "[ENGINE] DEBUG: GAME STATE HANDLED: 6"))
+    ASSERT_TRUE(session.wait_for_screen(6))
         << session.dir.read_file("halvorn-engine.log");
     ASSERT_TRUE(session.display.keys({"Escape"}));
-    ASSERT_TRUE(wait_for_log_line(session.dir, "[ENGINE] DEBUG: GAME STATE HANDLED: 3"))
+    ASSERT_TRUE(session.wait_for_screen(3))
         << session.dir.read_file("halvorn-engine.log");
     ASSERT_TRUE(session.display.keys({"ctrl+q"}));
     const program_result& run = session.finish();

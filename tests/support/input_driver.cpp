@@ -206,3 +206,17 @@ bool wait_for_log_line(const program_dir& dir, const std::string& line, int time
     }
     return false;
 }
+
+bool wait_for_screen(const program_dir& dir, int state, int timeout_seconds) {
+    const std::string handled = "[ENGINE] DEBUG: GAME STATE HANDLED: ";
+    const std::string wanted = handled + std::to_string(state) + "\n";
+    const auto deadline = clock_type::now() + std::chrono::seconds(timeout_seconds);
+    while (clock_type::now() < deadline) {
+        const std::string log = dir.read_file("halvorn-engine.log");
+        const size_t last = log.rfind(handled);
+        // Only a whole line counts: "1" may be the start of "13".
+        if (last != std::string::npos && log.compare(last, wanted.size(), wanted) == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}

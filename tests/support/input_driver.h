@@ -66,3 +66,7 @@ std::filesystem::path wait_for_new_file(const program_dir& dir, const std::strin
                                         int timeout_seconds = 20);
 // Waits until the log file holds the line.
 bool wait_for_log_line(const program_dir& dir, const std::string& line, int timeout_seconds = 20);
+// Waits until the screen of the state is the one set up: the log's last
+// "GAME STATE HANDLED" line names it, so that an earlier visit of the same
+// screen does not count. From then on the screen takes keys.
+bool wait_for_screen(const program_dir& dir, int state, int timeout_seconds = 20);

@@ -265,6 +265,16 @@ SDL_Color image::at(int x, int y) const {
 
 bool same_colour(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
+bool same_pixels(const image& a, const image& b) {
+    if (!a.ok() || !b.ok() || a.width() != b.width() || a.height() != b.height()) return false;
+    for (int y = 0; y < a.height(); y++) {
+        const Uint8* row_a = static_cast<const Uint8*>(a.surface->pixels) + y * a.surface->pitch;
+        const Uint8* row_b = static_cast<const Uint8*>(b.surface->pixels) + y * b.surface->pitch;
+        if (std::memcmp(row_a, row_b, static_cast<size_t>(a.width()) * 4) != 0) return false;
+    }
+    return true;
+}
+
 ::testing::AssertionResult colour_at(const image& shot, int x, int y, SDL_Color want) {
     const SDL_Color c = shot.at(x, y);
     if (c.r == want.r && c.g == want.g && c.b == want.b) return ::testing::AssertionSuccess();

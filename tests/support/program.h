@@ -88,6 +88,8 @@ struct image {
 };
 
 bool same_colour(SDL_Color a, SDL_Color b);
+// Whether two images have the same size and every pixel the same.
+bool same_pixels(const image& a, const image& b);
 // Whether the pixel at (x, y) has the colour's r, g and b; a failure names
 // the colour found.
 ::testing::AssertionResult colour_at(const image& shot, int x, int y, SDL_Color want);
