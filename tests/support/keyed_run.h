@@ -17,11 +17,15 @@ struct keyed_run {
     program_dir dir;
     std::unique_ptr<running_program> program;
     size_t captures = 0;  // taken with capture()
+    // What every start runs, before its arguments and display are set: the
+    // Windows program, for one.
+    program_options base;
 
     // Starts the program and waits for "GAME STATE HANDLED: <state>".
     void start(std::vector<std::string> args, int ready_state, int timeout_seconds = 60) {
         ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-        program_options options = with_args(std::move(args));
+        program_options options = base;
+        options.args = std::move(args);
         options.env.push_back({"DISPLAY", display.name()});
         options.timeout_seconds = timeout_seconds;
         program = std::make_unique<running_program>(dir, options);
