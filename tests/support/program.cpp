@@ -243,6 +243,8 @@ program_result run_program(const program_dir& dir, const program_options& option
     buffer << out.rdbuf();
     result.output = buffer.str();
     result.log = dir.read_file("halvorn-engine.log");
+    const std::string crash = windows ? wine_crash_report(result.output) : "";
+    if (!crash.empty()) ADD_FAILURE() << "the Windows program crashed (exit code " << result.exit_code << "): " << crash;
     result.sanitizer_report = has_sanitizer_report(result);
     if (result.sanitizer_report) {
         std::string command;

@@ -110,6 +110,12 @@ void copy_prefix_entry(const fs::path& from, const fs::path& to, std::error_code
 }  // namespace
 
 wine_launch::~wine_launch() {
+    // Wine's debugger, started by a crash, runs in a session of its own and
+    // may never end.
+    for (const std::string& process : home_.empty() ? std::vector<std::string>()
+                                                    : processes_with_environment("HOME=" + home_)) {
+        if (process.find(" winedbg ") != std::string::npos) kill(std::stoi(process), SIGKILL);
+    }
     if (own_prefix_.empty()) return;
     run_wineserver(own_prefix_, "-k");
     run_wineserver(own_prefix_, "-w");
@@ -148,6 +154,11 @@ bool wine_launch::prepare(const fs::path& program_folder, const std::vector<std:
                    " wine reg add 'HKCU\\Software\\Wine\\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f";
         return false;
     }
+    // Wine 8's XInput unloads while its device thread may still be on the
+    // way out of it, which crashes that thread as SDL quits (now and then);
+    // no gamepad is tested under Wine.
+    env.emplace("SDL_XINPUT_ENABLED", "0");
+    home_ = env["HOME"];
     const char* test_display = std::getenv("DISPLAY");
     const auto display = env.find("DISPLAY");
     const std::string run_display = display == env.end() ? "" : display->second;
@@ -173,6 +184,12 @@ bool wine_launch::prepare(const fs::path& program_folder, const std::vector<std:
     *command = {"wine", program.string()};
     command->insert(command->end(), args.begin(), args.end());
     return true;
+}
+
+std::string wine_crash_report(const std::string& output) {
+    const size_t at = output.find("wine: Unhandled ");
+    if (at == std::string::npos) return "";
+    return output.substr(at, output.find('\n', at) - at);
 }
 
 std::vector<std::string> processes_with_environment(const std::string& entry) {

@@ -33,7 +33,14 @@ public:
 
 private:
     std::filesystem::path own_prefix_;
+    std::string home_;  // the run's HOME, which Wine's debugger inherits
 };
+
+// Wine's report of an exception that the Windows program did not handle
+// ("wine: Unhandled page fault ..."), from the run's output; empty when there
+// is none. A crash in a thread other than the main one can leave the exit
+// code at 0.
+std::string wine_crash_report(const std::string& output);
 
 // Processes whose environment holds the entry (e.g. "HOME=/tmp/x/home"),
 // one line each: "<pid> <command line>".
