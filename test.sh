@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up everything the project needs, builds it four times (plain; with
 # AddressSanitizer + UndefinedBehaviorSanitizer; the fuzz targets with clang;
-# cross-built for Windows) and runs every test in each, the Windows ones
-# under Wine.
+# cross-built for Windows) and runs the tests of the first three; the plain
+# build's tests hold the Windows program's too, which run it under Wine.
 # Whole-program tests need a display: a private Xvfb is started for them.
 set -Eeuo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -44,7 +44,8 @@ rm -f "$display_file"
 halvorn_log "Xvfb is on display $DISPLAY"
 
 # The Windows programs run under Wine in a prefix of this run's own, made
-# once and shared by every test.
+# once: the tests share it, or copy it for a run on an X server of its own
+# (tests/support/wine.h).
 wine_prefix="$(mktemp -d)"
 export WINEPREFIX="$wine_prefix" WINEDEBUG=-all
 halvorn_log "making a Wine prefix in $WINEPREFIX"
@@ -52,6 +53,14 @@ if ! wineboot -i >/dev/null 2>&1; then
     halvorn_log "wineboot could not make a Wine prefix; check that wine64 is installed (setup/windows.sh)"
     exit 1
 fi
+# Without Wine's crash dialog a crashed program ends at once with its
+# exception's code, instead of waiting for the dialog to be answered until its
+# test times out. The wineserver writes the registry out as it ends.
+if ! wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1; then
+    halvorn_log "could not turn Wine's crash dialog off in $WINEPREFIX"
+    exit 1
+fi
+wineserver -w
 
 halvorn_build "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DHALVORN_WINDOWS_PROGRAM_DIR="$here/build-windows/bin"

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -143,9 +144,20 @@ bool private_display::xdotool(const std::vector<std::string>& args, std::string*
 }
 
 bool private_display::focus_window(int timeout_seconds) {
+    // A window that goes while xdotool walks the window tree fails its search
+    // (Wine makes and drops windows of its own as a program starts): then it
+    // searches again while there is time.
+    const auto deadline = clock_type::now() + std::chrono::seconds(timeout_seconds);
     std::string found;
-    if (!xdotool({"search", "--sync", "--onlyvisible", "--name", "Halvorn Engine"}, &found, timeout_seconds)) {
-        return false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - clock_type::now()).count();
+        found.clear();
+        if (xdotool({"search", "--sync", "--onlyvisible", "--name", "Halvorn Engine"}, &found,
+                    static_cast<int>(std::max<long long>(left, 1)))) {
+            break;
+        }
+        if (clock_type::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const size_t end = found.find('\n');
     window_ = found.substr(0, end);

@@ -23,6 +23,9 @@ struct keyed_run {
     program_dir dir;
     std::unique_ptr<running_program> program;
     size_t captures = 0;  // taken with capture()
+    // What every start runs, before its arguments and display are set: the
+    // Windows program, for one.
+    program_options base;
 
     keyed_run() = default;
     // A test that stopped early, at a failed assertion, ends the run with
@@ -35,7 +38,8 @@ struct keyed_run {
 
     // Starts the program and waits for "GAME STATE HANDLED: <state>".
     void start(std::vector<std::string> args, int ready_state, int timeout_seconds = 60) {
-        program_options options = with_args(std::move(args));
+        program_options options = base;
+        options.args = std::move(args);
         options.timeout_seconds = timeout_seconds;
         start(std::move(options), ready_state);
     }

@@ -19,6 +19,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/wine.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -143,11 +145,29 @@ program_result run_program(const program_dir& dir, const program_options& option
     // then crashes the checker now and then.
     env["SDL_FRAMEBUFFER_ACCELERATION"] = "0";
     env["SDL_AUDIO_DRIVER"] = "dummy";
-    env["SDL_VIDEO_DRIVER"] = options.dummy_video ? "dummy" : "x11";
+    const bool windows = !options.windows_program_dir.empty();
+    env["SDL_VIDEO_DRIVER"] = options.dummy_video ? "dummy" : windows ? "windows" : "x11";
     for (const auto& [name, value] : options.env) env[name] = value;
     for (const auto& name : options.unset_env) env.erase(name);
     give_sanitizer_exit_code(env);
     limit_memory_by_option(env, options.memory_limit_mb);
+
+    program_result result;
+    // Made before the spawn, so that it stops a Wine prefix of the run's own
+    // only once the program has ended.
+    wine_launch wine;
+    std::vector<std::string> wine_command;
+    if (windows) {
+        std::string problem;
+        if (options.memory_limit_mb > 0 || options.program_in_dir) {
+            problem = "memory_limit_mb and program_in_dir are for the native program only";
+        }
+        if (!problem.empty() || !wine.prepare(options.windows_program_dir, options.args, env, &wine_command, &problem)) {
+            ADD_FAILURE() << problem;
+            result.output = problem;
+            return result;
+        }
+    }
 
     std::vector<std::string> env_strings;
     for (const auto& [name, value] : env) env_strings.push_back(name + "=" + value);
@@ -165,6 +185,7 @@ program_result run_program(const program_dir& dir, const program_options& option
     }
     std::vector<std::string> arg_strings = {program};
     arg_strings.insert(arg_strings.end(), options.args.begin(), options.args.end());
+    if (windows) arg_strings = wine_command;
     std::vector<char*> argv;
     for (auto& s : arg_strings) argv.push_back(s.data());
     argv.push_back(nullptr);
@@ -180,14 +201,24 @@ program_result run_program(const program_dir& dir, const program_options& option
     // moment would otherwise stay open in the program until it ends.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
-    program_result result;
+    // Wine is found on the PATH, and the Windows program gets a process
+    // group of its own.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (windows) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = (windows ? posix_spawnp : posix_spawn)(&pid, argv[0], &actions, &attributes, argv.data(),
+                                                              envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
         result.output = std::string("spawn failed: ") + std::strerror(spawned);
         return result;
     }
+    result.pid = pid;
     limit_address_space(pid, options.memory_limit_mb);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
@@ -197,7 +228,7 @@ program_result run_program(const program_dir& dir, const program_options& option
         const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid) break;
         if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
+            kill(windows ? -pid : pid, SIGKILL);
             wait4(pid, &status, 0, &usage);
             result.timed_out = true;
             break;
@@ -212,6 +243,8 @@ program_result run_program(const program_dir& dir, const program_options& option
     buffer << out.rdbuf();
     result.output = buffer.str();
     result.log = dir.read_file("halvorn-engine.log");
+    const std::string crash = windows ? wine_crash_report(result.output) : "";
+    if (!crash.empty()) ADD_FAILURE() << "the Windows program crashed (exit code " << result.exit_code << "): " << crash;
     result.sanitizer_report = has_sanitizer_report(result);
     if (result.sanitizer_report) {
         std::string command;

@@ -24,6 +24,8 @@ struct program_result {
     // program's, or the test process's when it started the program, if that
     // was larger.
     long max_rss_kb = 0;
+    // The process's id; for a Windows program also its process group's.
+    int pid = -1;
 };
 
 // One temporary working directory; removed on destruction.
@@ -59,6 +61,12 @@ struct program_options {
     // Runs a link to the executable placed in the working directory, so that
     // title storage (the executable's folder) reads that folder's assets too.
     bool program_in_dir = false;
+    // When set, runs the Windows program of this folder under Wine instead
+    // (support/wine.h: the prefix comes from WINEPREFIX), with the same
+    // environment and SDL's windows video driver, in a process group of its
+    // own that a time-out kills whole. Not with memory_limit_mb or
+    // program_in_dir.
+    std::filesystem::path windows_program_dir;
 };
 
 // Options that only set the arguments.

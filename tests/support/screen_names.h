@@ -2,7 +2,10 @@
 // program lists them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <ostream>
+#include <string>
 
 struct screen_name_row {
     const char* name;
@@ -17,3 +20,10 @@ inline constexpr screen_name_row SCREEN_NAMES[] = {
 
 // Test names show a row by its name.
 inline void PrintTo(const screen_name_row& row, std::ostream* out) { *out << row.name; }
+
+// A parameterised test's name for a row: the screen's name with '_' for '-'.
+inline std::string screen_case_name(const ::testing::TestParamInfo<screen_name_row>& info) {
+    std::string name = info.param.name;
+    for (char& c : name) c = c == '-' ? '_' : c;
+    return name;
+}
