@@ -111,11 +111,28 @@ b2Rot physics_demo_draw_rotation(b2Rot previous, b2Rot current, float alpha) {
     return blended.c == 0.0f && blended.s == 0.0f ? current : blended;
 }
 
+namespace {
+
+// The pose a prop is drawn at, between the last two steps by alpha. A pose
+// that did not change is drawn as it is: its blend with itself, exact as a
+// formula, rounds to either side of it by alpha, which moved the edges of
+// bodies at rest by a pixel from one frame to the next.
+b2Transform physics_demo_draw_pose(const physics_prop* prop, float alpha) {
+    const b2Vec2 position = b2Body_GetPosition(prop->body);
+    const b2Rot rotation = b2Body_GetRotation(prop->body);
+    const b2Vec2 previous_position = prop->previous_position;
+    const b2Rot previous_rotation = prop->previous_rotation;
+    const bool still_position = previous_position.x == position.x && previous_position.y == position.y;
+    const bool still_rotation = previous_rotation.c == rotation.c && previous_rotation.s == rotation.s;
+    return {still_position ? position : b2LerpPosition(previous_position, position, alpha),
+            still_rotation ? rotation : physics_demo_draw_rotation(previous_rotation, rotation, alpha)};
+}
+
+}  // namespace
+
 void physics_demo_draw_prop(SDL_Renderer* renderer, const physics_view* view, const physics_prop* prop,
                             float alpha) {
-    const b2Transform pose = {
-        b2LerpPosition(prop->previous_position, b2Body_GetPosition(prop->body), alpha),
-        physics_demo_draw_rotation(prop->previous_rotation, b2Body_GetRotation(prop->body), alpha)};
+    const b2Transform pose = physics_demo_draw_pose(prop, alpha);
     b2Vec2 local[PHYSICS_DEMO_MAX_POINTS];
     const int32_t count = physics_demo_shape_points(prop, local);
     SDL_FPoint points[PHYSICS_DEMO_MAX_POINTS];

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "screens/physics_demo.h"
 #include "screens/physics_demo_internal.h"
@@ -201,6 +203,24 @@ TEST_F(PhysicsSceneDrawing, PoseIsBlendedBetweenTheLastTwoSteps) {
         // Half a brick and a bit either side is background.
         EXPECT_EQ(pixel_at({x - 0.55f, 1.025f}).r, 0) << alpha;
         EXPECT_EQ(pixel_at({x + 0.55f, 1.025f}).r, 0) << alpha;
+    }
+}
+
+// A body that kept its pose through the last step is drawn where it is,
+// whatever the interpolation factor: the blend of a pose with itself, exact
+// as a formula, rounds to either side of it by the factor, and edges lying
+// on a pixel's border then moved by a pixel from one frame to the next.
+TEST_F(PhysicsSceneDrawing, StillBodiesAreDrawnTheSameAtEveryFactor) {
+    const physics_props* props = physics_demo->props;
+    draw(props->items, props->count, 1.0f);
+    const std::vector<Uint8> at_rest(static_cast<const Uint8*>(target->pixels),
+                                     static_cast<const Uint8*>(target->pixels) + target->pitch * target->h);
+    for (const float alpha : {0.0f, 0.002f, 0.005f, 0.016f, 0.25f, 0.5f, 0.75f}) {
+        draw(props->items, props->count, alpha);
+        const Uint8* pixels = static_cast<const Uint8*>(target->pixels);
+        int differ = 0;
+        for (size_t i = 0; i < at_rest.size(); i += 4) differ += std::memcmp(&at_rest[i], pixels + i, 4) != 0;
+        EXPECT_EQ(differ, 0) << "alpha " << alpha;
     }
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -59,24 +58,9 @@ std::vector<std::string> without_platform(const std::string& log, const std::str
     return ::testing::AssertionSuccess();
 }
 
-// Whether the pixel's 3 x 3 neighbourhood is one colour. A pixel on the
-// image's border is not: an edge may lie just beyond it.
-bool inside_one_colour(const image& shot, int x, int y) {
-    if (x == 0 || y == 0 || x == shot.width() - 1 || y == shot.height() - 1) return false;
-    for (int dy = -1; dy <= 1; dy++) {
-        for (int dx = -1; dx <= 1; dx++) {
-            if (!same_colour(shot.at(x + dx, y + dy), shot.at(x, y))) return false;
-        }
-    }
-    return true;
-}
-
-// Whether the two images have the same size and pixels; with
-// away_from_edges, only the pixels inside one colour of `want` count, and
-// *edge_differences is the number of the others that differ. A failure gives
-// the number of pixels that differ, their bounding box and the first of them.
-::testing::AssertionResult same_pixels(const image& got, const image& want, bool away_from_edges,
-                                       int* edge_differences) {
+// Whether the two images have the same size and pixels. A failure gives the
+// number of pixels that differ, their bounding box and the first of them.
+::testing::AssertionResult pixels_match(const image& got, const image& want) {
     if (got.width() != want.width() || got.height() != want.height()) {
         return ::testing::AssertionFailure() << got.width() << " x " << got.height() << ", not " << want.width()
                                              << " x " << want.height();
@@ -84,16 +68,11 @@ bool inside_one_colour(const image& shot, int x, int y) {
     int count = 0;
     int left = got.width(), top = got.height(), right = -1, bottom = -1;
     std::ostringstream first;
-    *edge_differences = 0;
     for (int y = 0; y < got.height(); y++) {
         for (int x = 0; x < got.width(); x++) {
             const SDL_Color a = got.at(x, y);
             const SDL_Color b = want.at(x, y);
             if (same_colour(a, b)) continue;
-            if (away_from_edges && !inside_one_colour(want, x, y)) {
-                ++*edge_differences;
-                continue;
-            }
             if (count++ == 0) {
                 first << "(" << x << ", " << y << ") is " << int(a.r) << "," << int(a.g) << "," << int(a.b) << ","
                       << int(a.a) << ", not " << int(b.r) << "," << int(b.g) << "," << int(b.b) << "," << int(b.a);
@@ -105,23 +84,10 @@ bool inside_one_colour(const image& shot, int x, int y) {
         }
     }
     if (count == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << count << " pixels differ" << (away_from_edges ? " away from edges" : "")
-                                         << ", within (" << left << ", " << top << ") to (" << right << ", " << bottom
+    return ::testing::AssertionFailure() << count << " pixels differ, within (" << left << ", " << top << ") to (" << right << ", " << bottom
                                          << "); first " << first.str()
                                          << " (HALVORN_KEEP_TEST_DIRS=1 keeps both captures)";
 }
-
-// The physics screen draws each body at (1 - alpha) x its pose before the
-// last fixed step + alpha x its pose after it, alpha being the part of a
-// step that has passed since. For a body that has not moved the two poses are
-// the same, and the blend still rounds, by alpha, to either side of the
-// pose's last bit; wherever an edge falls within a hair of a pixel's border,
-// that pixel's colour depends on the moment the frame is drawn. Measured at
-// 800 x 450: 45 native runs drew four different first frames, 524 to 1242
-// pixels apart, all on the edges of shapes; 29 of 30 runs under Wine, whose
-// first frame comes at another moment, drew one that 2 of the 45 native runs
-// drew. Its captures are held equal away from edges.
-bool drawn_by_the_moment(const screen_name_row& screen) { return std::string(screen.name) == "physics-demo"; }
 
 class WindowsScreen : public ::testing::TestWithParam<screen_name_row> {};
 
@@ -147,10 +113,7 @@ TEST_P(WindowsScreen, FirstFrameAndLogAreTheNativePrograms) {
     std::filesystem::path native_file;
     ASSERT_TRUE(one_capture(windows_dir, &windows_file)) << windows.log;
     ASSERT_TRUE(one_capture(native_dir, &native_file)) << native.log;
-    const bool away_from_edges = drawn_by_the_moment(GetParam());
-    int edge_differences = 0;
-    EXPECT_TRUE(same_pixels(image(windows_file), image(native_file), away_from_edges, &edge_differences));
-    if (away_from_edges) std::printf("%d pixels on edges differ\n", edge_differences);
+    EXPECT_TRUE(pixels_match(image(windows_file), image(native_file)));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, WindowsScreen, ::testing::ValuesIn(SCREEN_NAMES), screen_case_name);
