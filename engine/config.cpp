@@ -45,9 +45,11 @@ struct config_record {
 config_record* config = nullptr;
 
 constexpr const char* CFG_DEFAULT_CAPTURE_DIRECTORY = "captures";
-// The longest line inih reads in one piece; the rest of a longer line reads
-// as a line of its own.
-constexpr size_t CFG_LINE_READ = INI_MAX_LINE - 1;
+// The longest line inih takes whole. It reads INI_MAX_LINE - 1 bytes at a
+// time, cuts a longer line there, drops the rest and counts the line as one
+// it could not read; a line of exactly that length it cannot tell from a
+// longer one, so it counts that one too.
+constexpr size_t CFG_LINE_READ = INI_MAX_LINE - 2;
 
 using directory_text = char[CFG_CAPTURE_DIRECTORY_SIZE];
 // Each key reaches its field through a small accessor of the record.
@@ -250,8 +252,7 @@ bool cfg_keep_unusable_file(const char* path) {
 bool cfg_write_file(const char* path) {
     char temp_path[256];
     SDL_snprintf(temp_path, sizeof(temp_path), "%s.tmp", path);
-    // Binary: the same bytes, line ends included, on every platform.
-    FILE* file = std::fopen(temp_path, "wb");
+    FILE* file = std::fopen(temp_path, "w");
     if (!file) return engine_error("[CONFIG] Error writing config file: %s", path);
     const bool written = cfg_write_all(file) && cfg_flush_to_disk(file) && std::ferror(file) == 0;
     const bool closed = std::fclose(file) == 0;

@@ -19,6 +19,13 @@ halvorn_build() {
     shift
     local source_dir
     source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+    # Found libraries stay in the cache: when set-up has moved them, the
+    # build is configured afresh.
+    if [[ -f "$dir/CMakeCache.txt" ]] \
+            && ! grep -qxF "CMAKE_PREFIX_PATH:UNINITIALIZED=$HALVORN_PREFIX_PATH" "$dir/CMakeCache.txt"; then
+        halvorn_log "the dependencies moved since $dir was configured: configuring it afresh"
+        rm -f "$dir/CMakeCache.txt"
+    fi
     halvorn_log "configuring $dir"
     if ! cmake -S "$source_dir" -B "$dir" -G Ninja -Wno-dev \
         -DCMAKE_PREFIX_PATH="$HALVORN_PREFIX_PATH" -DHALVORN_WERROR=ON "$@" >"$dir.configure.log" 2>&1; then

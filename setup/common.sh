@@ -218,6 +218,22 @@ upstream_version() {
     printf '%s' "${v%%[+~]*}"
 }
 
+# build_inih SRC PREFIX CC AR VERSION LOGFILE
+# inih is one C file, built with the reader's shipped defaults (its upstream
+# build is meson, which would pass none either), installed with its header
+# and a pkg-config file.
+build_inih() {
+    local src="$1" prefix="$2" cc="$3" ar="$4" version="$5" logfile="$6"
+    run_logged "$logfile" "$cc" -O2 -c "$src/ini.c" -o "$src/ini.o"
+    run_logged "$logfile" "$ar" rcs "$src/libinih.a" "$src/ini.o"
+    mkdir -p "$prefix/lib/pkgconfig" "$prefix/include"
+    cp -f "$src/libinih.a" "$prefix/lib/"
+    cp -f "$src/ini.h" "$prefix/include/"
+    # shellcheck disable=SC2016
+    printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\n\nName: inih\nDescription: simple .INI file parser\nVersion: %s\nLibs: -L${libdir} -linih\nCflags: -I${includedir}\n' \
+        "$prefix" "$version" >"$prefix/lib/pkgconfig/inih.pc"
+}
+
 # fetch_source SRCPKG DEBIAN_VERSION DEST LOGFILE
 # Downloads the source package and unpacks it into DEST with Debian's
 # patches applied. Every file is checked against the size and SHA-256 that

@@ -1,8 +1,12 @@
 # The Linux recipe: the Debian packages the engine builds, tests and runs
-# with, and SDL3, SDL3_image and SDL3_ttf (3.2.x), from the system archive
-# when it has them (libsdl3-dev, ...), else built from the $SOURCE_SUITE
-# source packages into
+# with; SDL3, SDL3_image and SDL3_ttf (3.2.x), from the system archive when
+# it has them (libsdl3-dev, ...), else built from the $SOURCE_SUITE source
+# packages into
 #   $DEPS_DIR/<name>-<version>
+# and inih, always built from its $SOURCE_SUITE source package into
+#   $DEPS_DIR/inih-<version>
+# so that both platforms read settings files with the same release of it
+# (Debian 12's release cannot be had for Windows).
 # Sourced by deps.sh after common.sh, not run.
 
 # Bump when the build options below change, so cached builds are redone.
@@ -29,7 +33,7 @@ LINUX_PACKAGES=(
     libfreetype-dev libharfbuzz-dev libpng-dev libjpeg-dev libtiff-dev
     libwebp-dev zlib1g-dev
     # other engine libraries
-    libinih-dev libbox2d-dev libsndfile1-dev
+    libbox2d-dev libsndfile1-dev
     # fonts: sans serif, and a DOS-style fixed-width TrueType font
     fonts-dejavu-core fonts-pc
 )
@@ -100,10 +104,44 @@ build_dep() {
     BUILT_PREFIX="$prefix"
 }
 
-# Installs the Linux packages and SDL; sets LINUX_PREFIX_PATH, the
-# ';'-separated CMAKE_PREFIX_PATH of the SDL installs (empty with the system
-# packages), and SDL_SOURCE_VERSIONS[name] to the Debian source version of
-# each SDL library.
+# Builds inih from $SOURCE_SUITE into the cache, once; sets INIH_PREFIX and
+# INIH_SOURCE_VERSION.
+INIH_PREFIX=""
+INIH_SOURCE_VERSION=""
+linux_inih() {
+    local dir
+    for dir in "$DEPS_DIR"/inih-*; do
+        [[ -f "$dir/$STAMP_NAME" ]] && grep -qx "recipe=$LINUX_RECIPE" "$dir/$STAMP_NAME" || continue
+        INIH_PREFIX="$dir"
+        INIH_SOURCE_VERSION="$(sed -n 's/^debian-version=//p' "$dir/$STAMP_NAME")"
+        log "inih: already built in $dir"
+        return 0
+    done
+    setup_source_apt
+    local debver upver
+    debver="$(source_version_in libinih "$SOURCE_SUITE")"
+    [[ -n "$debver" ]] || { log "no source package libinih in $SOURCE_SUITE"; false; }
+    upver="$(upstream_version "$debver")"
+    local prefix="$DEPS_DIR/inih-$upver" work="$DEPS_DIR/build/inih-$upver"
+    local buildlog="$DEPS_DIR/logs/inih-$upver.build.log"
+    rm -rf "$work" "$prefix"
+    : >"$buildlog"
+    fetch_source libinih "$debver" "$work/src" "$buildlog"
+    step "building inih $upver into $prefix" "read $buildlog; fix the cause and re-run"
+    build_inih "$work/src" "$prefix" gcc ar "$upver" "$buildlog"
+    printf 'name=inih\nversion=%s\ndebian-version=%s\nrecipe=%s\n' \
+        "$upver" "$debver" "$LINUX_RECIPE" >"$prefix/$STAMP_NAME"
+    rm -rf "$work"
+    rmdir "$DEPS_DIR/build" 2>/dev/null || true
+    log "inih $upver installed in $prefix"
+    INIH_PREFIX="$prefix"
+    INIH_SOURCE_VERSION="$debver"
+}
+
+# Installs the Linux packages, SDL and inih; sets LINUX_PREFIX_PATH, the
+# ';'-separated CMAKE_PREFIX_PATH of the SDL installs (none with the system
+# packages) and inih, and SDL_SOURCE_VERSIONS[name] to the Debian source
+# version of each SDL library.
 LINUX_PREFIX_PATH=""
 declare -A SDL_SOURCE_VERSIONS=()
 linux_setup() {
@@ -142,12 +180,13 @@ linux_setup() {
         [[ -f "$font" ]] || { log "missing font file $font"; false; }
     done
 
+    linux_inih
     if [[ "$sdl_mode" == system ]]; then
         log "SDL3, SDL3_image, SDL3_ttf: using the system packages"
         SDL_SOURCE_VERSIONS[sdl3]="$(installed_source_version libsdl3-dev)"
         SDL_SOURCE_VERSIONS[sdl3-image]="$(installed_source_version libsdl3-image-dev)"
         SDL_SOURCE_VERSIONS[sdl3-ttf]="$(installed_source_version libsdl3-ttf-dev)"
-        LINUX_PREFIX_PATH=""
+        LINUX_PREFIX_PATH="$INIH_PREFIX"
         return 0
     fi
     build_dep sdl3 SDL3 libsdl3 "" \
@@ -173,5 +212,5 @@ linux_setup() {
     for p in "$sdl3_prefix" "$image_prefix" "$ttf_prefix"; do
         SDL_SOURCE_VERSIONS["$(sed -n 's/^name=//p' "$p/$STAMP_NAME")"]="$(sed -n 's/^debian-version=//p' "$p/$STAMP_NAME")"
     done
-    LINUX_PREFIX_PATH="$sdl3_prefix;$image_prefix;$ttf_prefix"
+    LINUX_PREFIX_PATH="$sdl3_prefix;$image_prefix;$ttf_prefix;$INIH_PREFIX"
 }

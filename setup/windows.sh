@@ -2,11 +2,11 @@
 # Windows library the engine links, cross-built from Debian source packages
 # into one prefix:
 #   $DEPS_DIR/windows-x86_64-r<recipe>
-# The SDL family comes from the same source versions as the Linux build, the
-# other libraries from the versions of this release that the Linux build
-# links, inih from $SOURCE_SUITE. Only zlib is a prebuilt Debian package.
-# Sourced by deps.sh after common.sh and linux.sh (for the SDL versions), not
-# run.
+# The SDL family and inih come from the same source versions as the Linux
+# build, the other libraries from the versions of this release that the
+# Linux build links. Only zlib is a prebuilt Debian package.
+# Sourced by deps.sh after common.sh and linux.sh (for the SDL and inih
+# versions), not run.
 
 # Bump when the build options below change, so the prefix is built again.
 readonly WINDOWS_RECIPE=1
@@ -69,15 +69,8 @@ win_dep() {
                 && run_logged "$buildlog" make install)
             ;;
         inih)
-            # Upstream builds with meson; the library is one C file, compiled
-            # with the reader's shipped defaults as Debian's build has them.
-            (cd "$work/src" && run_logged "$buildlog" "$MINGW_HOST-gcc-posix" -O2 -c ini.c -o ini.o \
-                && run_logged "$buildlog" "$MINGW_HOST-ar" rcs libinih.a ini.o)
-            mkdir -p "$WINDOWS_PREFIX/lib/pkgconfig" "$WINDOWS_PREFIX/include"
-            cp -f "$work/src/libinih.a" "$WINDOWS_PREFIX/lib/"
-            cp -f "$work/src/ini.h" "$WINDOWS_PREFIX/include/"
-            printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\n\nName: inih\nDescription: simple .INI file parser\nVersion: %s\nLibs: -L${libdir} -linih\nCflags: -I${includedir}\n' \
-                "$WINDOWS_PREFIX" "$(upstream_version "$debver")" >"$WINDOWS_PREFIX/lib/pkgconfig/inih.pc"
+            build_inih "$work/src" "$WINDOWS_PREFIX" "$MINGW_HOST-gcc-posix" "$MINGW_HOST-ar" \
+                "$(upstream_version "$debver")" "$buildlog"
             ;;
         *)
             log "unknown build kind $kind"
@@ -111,15 +104,6 @@ windows_setup() {
     step "checking the Windows cross tools and Wine" "is this a Debian machine with dpkg?"
     install_packages "${WINDOWS_PACKAGES[@]}"
     log "Windows cross tools and Wine: all installed"
-
-    # The inih version is looked up only when it has to be built.
-    local inih_version=""
-    if [[ -f "$WINDOWS_PREFIX/.stamps/inih" ]]; then
-        inih_version="$(sed -n 's/^debian-version=//p' "$WINDOWS_PREFIX/.stamps/inih")"
-    else
-        setup_source_apt
-        inih_version="$(source_version_in libinih "$SOURCE_SUITE")"
-    fi
 
     # In link order: each library is built after the ones it uses.
     win_dep sdl3 libsdl3 "${SDL_SOURCE_VERSIONS[sdl3]}" cmake \
@@ -168,7 +152,7 @@ windows_setup() {
     win_dep box2d box2d "$(linked_version libbox2d-dev)" cmake \
         -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O2 -DBUILD_SHARED_LIBS=OFF \
         -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
-    win_dep inih libinih "$inih_version" inih
+    win_dep inih libinih "$INIH_SOURCE_VERSION" inih
     win_dep googletest googletest "$(linked_version libgtest-dev)" cmake \
         -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
 

@@ -78,11 +78,11 @@ const std::vector<hostile_row> ROWS = {
      "ui_scale = 2x\n",
      {NO_DIGITS_LONG, AFTER_LONG + "x"}, {}, {"[ENGINE] Display scale: 1.00, UI scale: 1"},
      {"show_fps = false", "fps_limit = 0", "ui_scale = 0"}},
-    // A megabyte on one line: the reader takes it 199 bytes at a time, the
-    // first piece is the value (beyond 32 bits), the rest are lines it
+    // A megabyte on one line: the reader cuts it at 199 bytes, which are the
+    // value (beyond 32 bits), drops the rest and counts the line as one it
     // cannot use, so the user's file is kept at exit.
     {"GraphicsMegabyteLine", "main-menu", "[graphics]\nui_scale = " + repeated('9', 1 << 20) + "\n",
-     {"WARNING: [CONFIG] Line 3 of config/halvorn-engine.ini could not be used; the file is kept as "
+     {"WARNING: [CONFIG] Line 2 of config/halvorn-engine.ini could not be used; the file is kept as "
       "config/halvorn-engine.ini.bak"},
      {}, {"[ENGINE] Display scale: 1.00, UI scale: 8"}, {"ui_scale = 2147483647"}},
 
@@ -124,12 +124,14 @@ const std::vector<hostile_row> ROWS = {
     {"CaptureTextAndNumbersSwapped", "main-menu",
      "[capture]\nformat = 2147483647\njpeg_quality = best\ninclude_fps = 0\n", {NO_DIGITS_LONG}, {},
      {"[CAPTURE] Saved: captures/capture-"}, {"format = png", "jpeg_quality = 0"}},
-    // 300 characters: the first 187 fill the reader's line and are the
-    // directory, the rest is a line of its own that it cannot use.
+    // 300 characters: the reader cuts the line at 199 bytes, so that the
+    // directory would be 187 of them, and counts it as one it cannot use;
+    // saved, those would again fill the reader's whole line.
     {"CaptureDirectoryBeyondTheLine", "main-menu", "[capture]\ndirectory = " + repeated('d', 300) + "\n",
-     {"WARNING: [CONFIG] Line 3 of config/halvorn-engine.ini could not be used; the file is kept as "
+     {"WARNING: [CONFIG] Value of directory in [capture] would not read back the same once saved, using the default",
+      "WARNING: [CONFIG] Line 2 of config/halvorn-engine.ini could not be used; the file is kept as "
       "config/halvorn-engine.ini.bak"},
-     {}, {"[CAPTURE] Saved: " + repeated('d', 187) + "/capture-"}, {"directory = " + repeated('d', 187)}},
+     {}, {"[CAPTURE] Saved: captures/capture-"}, {"directory = captures"}},
     {"CaptureEmptyDirectory", "main-menu", "[capture]\ndirectory =\n", {},
      {"ERROR: [CAPTURE] Unable to create directory: , error: "}, {}, {"directory = "}},
 

@@ -233,9 +233,9 @@ TEST_F(Config, ValueTable) {
         {"[window]\nwidth = 640\n  700\n", "width = 800", "width = 700", {}},
         {"[window]\nbogus = 1\ngarbage line\n[nosuch]\nwidth = 5\n[window]\nwidth = 640\n", "width = 800", "width = 640", {}},
         {"[window]\r\nwidth = 640\r\n", "width = 800", "width = 640", {}},
-        // Lines are read 199 bytes at a time: the rest of a longer line is a
-        // line of its own.
-        {"[window]\n; " + std::string(197, 'x') + "width = 640\n", "width = 800", "width = 640", {}},
+        // A line is cut at the reader's 199 bytes and the rest dropped: a
+        // setting behind a long comment is lost with it.
+        {"[window]\n; " + std::string(197, 'x') + "width = 640\n", "width = 800", "width = 800", {}},
         {"[input]\nleft = " + b250 + "\n", "left = Left, A, pad:dpleft, pad:leftx-", "left = " + std::string(127, 'b'), {}},
     };
     for (const row& r : rows) {
@@ -372,22 +372,25 @@ TEST_F(Config, RoundTripIsExact) {
         std::vector<std::string> warnings;     // of the first load
     };
     const std::vector<row> rows = {
-        // Written as "directory = " and 189 characters, the line would be
-        // read as 199 of them and a line "[]", a section of its own.
+        // Written as "directory = " and 189 characters, the line would be cut
+        // at the reader's 199 bytes, without its "[]".
         {"[capture]\nformat = jpg\njpeg_quality = 50\ninclude_fps = true\ndirectory=" + std::string(187, 'd') + "[]\n",
          {"directory = captures", "format = jpg", "jpeg_quality = 50", "include_fps = true"},
          {UNSAVABLE_DIRECTORY}},
-        {"[capture]\ndirectory=" + std::string(188, 'd') + "\n", {"directory = captures"}, {UNSAVABLE_DIRECTORY}},
-        {"[capture]\ndirectory=" + std::string(187, 'd') + "\n", {"directory = " + std::string(187, 'd')}, {}},
+        // A line of exactly 199 characters the reader cannot tell from a
+        // longer one: it counts as one it could not use.
+        {"[capture]\ndirectory=" + std::string(187, 'd') + "\n", {"directory = captures"}, {UNSAVABLE_DIRECTORY}},
+        {"[capture]\ndirectory=" + std::string(186, 'd') + "\n", {"directory = " + std::string(186, 'd')}, {}},
         // A ";" the reader keeps, which after " = " would start a comment.
         {"[capture]\ndirectory=;x\n", {"directory = captures"}, {UNSAVABLE_DIRECTORY}},
-        {"[capture]\ndirectory=a\n  b ;x\n", {"directory = captures"}, {UNSAVABLE_DIRECTORY}},
         {"[input]\njump=;x\n", {"jump = Space, Z, pad:a"}, {UNSAVABLE_JUMP}},
         {"[input]\njump = a;b, c ;d\n", {"jump = a;b, c"}, {}},
         // A binding cut at 127 characters that would end in a blank.
         {"[input]\njump = " + std::string(126, 'x') + " yz\n", {"jump = Space, Z, pad:a"}, {UNSAVABLE_JUMP}},
         {"[input]\njump = " + std::string(140, 'x') + "\n", {"jump = " + std::string(127, 'x')}, {}},
         {"[input]\nleft = A\n  B, C\n", {"left = B, C"}, {}},
+        // A continuation line loses its inline comment as the first line does.
+        {"[capture]\ndirectory=a\n  b ;x\n", {"directory = b"}, {}},
         {"[capture]\ndirectory = C:/shots=a\tb\n", {"directory = C:/shots=a\tb"}, {}},
         {"[gamepad]\ndeadzone = 0.126\n[audio]\nmaster_volume = 0.125\n", {"deadzone = 0.13", "master_volume = 0.12"}, {}},
         {DEFAULT_SETTINGS_FILE, {}, {}},
@@ -400,7 +403,7 @@ TEST_F(Config, RoundTripIsExact) {
         const std::string first = settings_text();
         ASSERT_TRUE(cfg_save());
         const std::string saved = read_text(PATH);
-        for (const std::string& line : lines_of(saved)) EXPECT_LE(line.size(), 199u) << line;
+        for (const std::string& line : lines_of(saved)) EXPECT_LE(line.size(), 198u) << line;
         for (const std::string& line : r.saved_lines) EXPECT_TRUE(has_line(saved, line)) << line << "\n" << saved;
 
         log.clear();
