@@ -64,7 +64,7 @@ wineserver -w
 
 halvorn_build "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DHALVORN_WINDOWS_PROGRAM_DIR="$here/build-windows/bin"
-halvorn_build_windows "$here/build-windows" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVORN_TESTS=OFF
+halvorn_build_windows "$here/build-windows" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 halvorn_build "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DHALVORN_SANITIZE=ON
 # The fuzz targets need clang's libFuzzer; set-up installs clang-14.
 halvorn_build "$here/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVORN_FUZZ=ON -DHALVORN_TESTS=OFF \
@@ -86,6 +86,8 @@ run_ctest "$here/build-asan" \
     LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0" || status=1
 # Replays every fuzz corpus, then fuzzes each target for a short fixed time.
 run_ctest "$here/build-fuzz" HALVORN_TEST_BUILD=fuzz || status=1
+# The cross-built unit and mixer tests, each run under Wine in the prefix above.
+run_ctest "$here/build-windows" HALVORN_TEST_BUILD=windows || status=1
 
 if [[ "$status" -ne 0 ]]; then
     halvorn_log "some tests failed (see above)"

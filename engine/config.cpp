@@ -252,7 +252,8 @@ bool cfg_keep_unusable_file(const char* path) {
 bool cfg_write_file(const char* path) {
     char temp_path[256];
     SDL_snprintf(temp_path, sizeof(temp_path), "%s.tmp", path);
-    FILE* file = std::fopen(temp_path, "w");
+    // Binary: the same bytes, line ends included, on every platform.
+    FILE* file = std::fopen(temp_path, "wb");
     if (!file) return engine_error("[CONFIG] Error writing config file: %s", path);
     const bool written = cfg_write_all(file) && cfg_flush_to_disk(file) && std::ferror(file) == 0;
     const bool closed = std::fclose(file) == 0;
@@ -321,8 +322,10 @@ bool cfg_load() {
     SDL_Log("[CONFIG] Loading config file: %s", CFG_FILE_PATH);
     // Opened here rather than by ini_parse so that a read that fails part way
     // (a directory in the file's place, an I/O error) counts as unreadable
-    // instead of as a short file.
-    FILE* file = std::fopen(CFG_FILE_PATH, "r");
+    // instead of as a short file. Binary, as it is written: the reader drops
+    // the CR of a CR LF line itself, and a text-mode read on Windows would end
+    // the file at its first Ctrl-Z byte.
+    FILE* file = std::fopen(CFG_FILE_PATH, "rb");
     const int parsed = file ? ini_parse_file(file, cfg_load_handler, nullptr) : -1;
     const bool read_failed = !file || std::ferror(file) != 0;
     if (file) std::fclose(file);

@@ -1,5 +1,7 @@
 #include "engine/log.h"
 
+#include <cstdio>
+
 namespace {
 
 struct log_record {
@@ -9,6 +11,38 @@ struct log_record {
 };
 
 log_record log_state = {};
+
+size_t log_file_write(void* file, const void* bytes, size_t size, SDL_IOStatus* status) {
+    const size_t written = std::fwrite(bytes, 1, size, static_cast<FILE*>(file));
+    if (written < size) *status = SDL_IO_STATUS_ERROR;
+    return written;
+}
+
+bool log_file_flush(void* file, SDL_IOStatus* status) {
+    if (std::fflush(static_cast<FILE*>(file)) == 0) return true;
+    *status = SDL_IO_STATUS_ERROR;
+    return false;
+}
+
+bool log_file_close(void* file) { return std::fclose(static_cast<FILE*>(file)) == 0; }
+
+// The log as a write-only stream over the C library's file, which other
+// programs may open while it is written. SDL's own file stream on Windows
+// shares no file it writes: there the log could not be read while the
+// program runs, nor while the start-up failure box asks for it. Binary, so
+// that the lines end in "\n" everywhere.
+SDL_IOStream* log_open(const char* path) {
+    FILE* file = std::fopen(path, "wb");
+    if (!file) return nullptr;
+    SDL_IOStreamInterface stream;
+    SDL_INIT_INTERFACE(&stream);
+    stream.write = log_file_write;
+    stream.flush = log_file_flush;
+    stream.close = log_file_close;
+    SDL_IOStream* io = SDL_OpenIO(&stream, file);
+    if (!io) std::fclose(file);
+    return io;
+}
 
 }  // namespace
 
@@ -44,7 +78,7 @@ void log_setup() {
     // reach SDL's own output even when no log file can be opened.
     SDL_SetLogPriority(SDL_LOG_CATEGORY_ERROR, SDL_LOG_PRIORITY_WARN);
     SDL_SetLogPriority(SDL_LOG_CATEGORY_INPUT, SDL_LOG_PRIORITY_WARN);
-    log_state.file = SDL_IOFromFile(LOG_FILE_NAME, "w");
+    log_state.file = log_open(LOG_FILE_NAME);
     if (!log_state.file) return;
     SDL_GetLogOutputFunction(&log_state.previous_output, &log_state.previous_userdata);
     SDL_SetLogOutputFunction(_output, nullptr);

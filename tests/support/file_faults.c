@@ -158,10 +158,14 @@ static int cookie_close(void* cookie) {
 
 #define REAL(name, type) ((type)dlsym(RTLD_NEXT, name))
 
+/* Whether an open makes the file anew for writing, in text or binary mode
+   (the same on this platform). */
+static int writes_anew(const char* mode) { return strcmp(mode, "w") == 0 || strcmp(mode, "wb") == 0; }
+
 FILE* fopen(const char* path, const char* mode) {
     configure();
     FILE* (*real)(const char*, const char*) = REAL("fopen", FILE* (*)(const char*, const char*));
-    if (!faults.path || !path || !mode || strcmp(path, faults.path) != 0 || strcmp(mode, "w") != 0) {
+    if (!faults.path || !path || !mode || strcmp(path, faults.path) != 0 || !writes_anew(mode)) {
         return real(path, mode);
     }
     const char* kind = count(OP_OPEN);
@@ -174,7 +178,7 @@ FILE* fopen(const char* path, const char* mode) {
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return NULL;
     const cookie_io_functions_t io = {NULL, cookie_write, NULL, cookie_close};
-    FILE* stream = fopencookie(NULL, mode, io);
+    FILE* stream = fopencookie(NULL, "w", io);
     if (!stream) {
         close(fd);
         return NULL;

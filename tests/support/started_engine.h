@@ -1,8 +1,8 @@
-// Fixture for in-process tests of screens inside a started engine: x11 video
-// (SDL's dummy video has no system cursors, which the start-up makes), the
+// Fixture for in-process tests of screens inside a started engine: real
+// windows (SDL's dummy video has no system cursors, which the start-up makes), the
 // software renderer without OpenGL behind its window surface (the sanitizer
 // runs switch OpenGL off), and the program's folder, which holds the assets,
-// as the working directory. Skipped without an X display.
+// as the working directory. Skipped where no window can be opened.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "engine/args.h"
 #include "engine/engine.h"
+#include "tests/support/window_video.h"
 
 class started_engine : public ::testing::Test {
 public:
@@ -20,8 +21,8 @@ public:
 
 protected:
     void SetUp() override {
-        if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-        SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "x11", SDL_HINT_OVERRIDE);
+        if (const char* missing = window_video_missing()) GTEST_SKIP() << missing;
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, window_video_driver(), SDL_HINT_OVERRIDE);
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
         previous_dir = std::filesystem::current_path();

@@ -59,7 +59,7 @@ protected:
     // Writes a file and answers its path in title storage.
     std::string file(const std::string& name, const std::string& bytes) {
         std::ofstream(dir_ / name, std::ios::binary) << bytes;
-        return (dir_.filename() / name).string();
+        return (dir_.filename() / name).generic_string();
     }
     bool load(const std::string& path, float scale = 1.0f) {
         return colliders_load_csv(rects_, tris_, circles_, points_, path.c_str(), scale);
@@ -151,7 +151,7 @@ TEST_F(CollisionCsv, ASecondLoadReplacesTheFirst) {
 
 TEST_F(CollisionCsv, AFileThatCannotBeReadFailsWithTheSetsEmpty) {
     const std::string empty = file("empty.csv", "");
-    const std::string missing = (dir_.filename() / "missing.csv").string();
+    const std::string missing = (dir_.filename() / "missing.csv").generic_string();
     log_capture log;
     for (const std::string& path : {empty, missing}) {
         ASSERT_TRUE(load(file("full.csv", "1,1,1,1\n0,0,1,0,0,1\n5,5,1\n3,3\n")));

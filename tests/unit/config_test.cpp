@@ -233,6 +233,8 @@ TEST_F(Config, ValueTable) {
         {"[window]\nwidth = 640\n  700\n", "width = 800", "width = 700", {}},
         {"[window]\nbogus = 1\ngarbage line\n[nosuch]\nwidth = 5\n[window]\nwidth = 640\n", "width = 800", "width = 640", {}},
         {"[window]\r\nwidth = 640\r\n", "width = 800", "width = 640", {}},
+        // A Ctrl-Z byte is a byte like any other, not the end of the file.
+        {"; a Ctrl-Z \x1A here\n[window]\nwidth = 640\n", "width = 800", "width = 640", {}},
         // A line is cut at the reader's 199 bytes and the rest dropped: a
         // setting behind a long comment is lost with it.
         {"[window]\n; " + std::string(197, 'x') + "width = 640\n", "width = 800", "width = 800", {}},
@@ -429,6 +431,8 @@ TEST_F(Config, FileWithUnusableLinesIsKeptBesideTheNewOne) {
         {"[window]\nwidht = 640\nheight = 300\n", 2, "height = 300"},
         {"[window]\nwidth = 640\ngarbage\n", 3, "width = 640"},
         {"[capture]\njpeg_quality = 50\ndirectory=;x\n", 3, "jpeg_quality = 50"},
+        // A line longer than the reader's, a comment too, is cut and so unusable.
+        {"[window]\nwidth = 640\n; " + std::string(300, 'x') + "\n", 3, "width = 640"},
     };
     for (const row& r : rows) {
         std::error_code ignored;

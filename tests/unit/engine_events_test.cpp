@@ -1,4 +1,4 @@
-// Inside a started engine (x11 video, software renderer): the callback lists
+// Inside a started engine (real windows, software renderer): the callback lists
 // and the engine's own keys, the fade's tick, F12 requests, the drawing
 // spaces and the system cursors.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "engine/transition.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_video.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +30,7 @@ bool cb_stop(SDL_Event*) { return calls.emplace_back("stop"), false; }
 class EngineEvents : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+        if (const char* missing = window_video_missing()) GTEST_SKIP() << missing;
         dir_ = make_temp_dir(fs::temp_directory_path(), "halvorn-engine-");
         ASSERT_FALSE(dir_.empty());
         previous_dir_ = fs::current_path();
@@ -52,7 +53,7 @@ protected:
         if (started_) engine_stop();
         started_ = false;
         // SDL forgets its hints when it quits, so they are set for every start.
-        SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "x11", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, window_video_driver(), SDL_HINT_OVERRIDE);
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
         static std::vector<std::string> held;

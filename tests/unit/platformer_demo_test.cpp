@@ -446,7 +446,7 @@ TEST_F(PlatformerDemo, SetUpFailsWhenTheSpawnIsInsideASolidOrTheLayerIsMissing) 
     ASSERT_FALSE(dir.empty());
     const auto layer = [&dir](const std::string& name, const std::string& text) {
         std::ofstream(dir / name, std::ios::binary) << text;
-        return (dir.filename() / name).string();
+        return (dir.filename() / name).generic_string();
     };
     struct row {
         std::string path;
@@ -457,7 +457,7 @@ TEST_F(PlatformerDemo, SetUpFailsWhenTheSpawnIsInsideASolidOrTheLayerIsMissing) 
     const std::string corner = layer("corner.csv", "109,415,10,10\n");
     const std::string under = layer("under.csv", "0,416,200,16\n576,416,592,416,592,400\n");
     const std::string beside = layer("beside.csv", "110,0,10,544\n");
-    const std::string missing = (dir.filename() / "missing.csv").string();
+    const std::string missing = (dir.filename() / "missing.csv").generic_string();
     const row rows[] = {
         {inside, false, "ERROR: [PLATFORMER_DEMO] Spawn at (100, 416) is inside a collider"},
         {corner, false, "ERROR: [PLATFORMER_DEMO] Spawn at (100, 416) is inside a collider"},

@@ -16,6 +16,7 @@
 #include "profiler/profiler.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_video.h"
 
 namespace {
 
@@ -397,17 +398,17 @@ std::vector<uint8_t> window_rows(int y, int height) {
     return pixels;
 }
 
-// The panel's tick inside a started engine (x11 video, software renderer)
+// The panel's tick inside a started engine (real windows, software renderer)
 // with an 800 x 450 window at UI scale 1, in a working folder of its own.
 class ProfilerInEngine : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+        if (const char* missing = window_video_missing()) GTEST_SKIP() << missing;
         dir = make_temp_dir(std::filesystem::temp_directory_path(), "halvorn-profiler-");
         ASSERT_FALSE(dir.empty());
         previous_dir = std::filesystem::current_path();
         std::filesystem::current_path(dir);
-        SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "x11", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, window_video_driver(), SDL_HINT_OVERRIDE);
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
         std::vector<std::string> args = {"halvorn", "--no-config-save", "--window-size", "800x450",

@@ -71,12 +71,12 @@ protected:
 
 TEST_F(StorageRead, WholeFileWithATerminatingNul) {
     write("three.csv", "1,2");
-    write("nul.bin", std::string("ab\0cd", 5));
+    write("zero-inside.bin", std::string("ab\0cd", 5));
     char* text = storage_read_file(store_, "three.csv");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(text, 4), std::string("1,2\0", 4));
     SDL_free(text);
-    char* binary = storage_read_file(store_, "nul.bin");
+    char* binary = storage_read_file(store_, "zero-inside.bin");
     ASSERT_NE(binary, nullptr);
     EXPECT_EQ(std::string(binary, 6), std::string("ab\0cd\0", 6));
     EXPECT_STREQ(binary, "ab");

@@ -19,6 +19,7 @@
 #include "kit/render_grid_internal.h"
 #include "kit/tilemap.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/window_video.h"
 
 namespace fs = std::filesystem;
 
@@ -409,9 +410,11 @@ protected:
             ASSERT_NE(surface, nullptr);
             renderer = SDL_CreateSoftwareRenderer(surface);
         } else {
-            if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "OpenGL needs an X display and DISPLAY is not set";
-            SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, "x11", SDL_HINT_OVERRIDE);
-            if (!SDL_InitSubSystem(SDL_INIT_VIDEO)) GTEST_SKIP() << "no x11 video: " << SDL_GetError();
+            if (const char* missing = window_video_missing()) GTEST_SKIP() << "OpenGL " << missing;
+            SDL_SetHintWithPriority(SDL_HINT_VIDEO_DRIVER, window_video_driver(), SDL_HINT_OVERRIDE);
+            if (!SDL_InitSubSystem(SDL_INIT_VIDEO)) {
+                GTEST_SKIP() << "no " << window_video_driver() << " video: " << SDL_GetError();
+            }
             video = true;
             window = SDL_CreateWindow("tilemap test", canvas_w, canvas_h, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
             if (!window) GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
