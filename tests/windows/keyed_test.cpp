@@ -78,10 +78,10 @@ void visit_every_screen(keyed_run& run) {
     ASSERT_TRUE(display.keys({"Escape"}));
 }
 
-// The first start saves the settings over the file it read, in text mode
-// (line ends "\r\n"); the test then asks for JPEG captures in that file, and
-// the next start takes F12 captures as JPEG and saves the file it read
-// unchanged. Both saves rename a new file over the existing one.
+// The first start saves the settings over the file it read, with the same
+// bytes as on Linux (line ends "\n"); the test then asks for JPEG captures in
+// that file, and the next start takes F12 captures as JPEG and saves the file
+// it read unchanged. Both saves rename a new file over the existing one.
 TEST(WindowsKeyed, EveryScreenFromTheMenuThenTheNextStartKeepsTheSettings) {
     keyed_run run;
     run.base = windows_program();
@@ -93,13 +93,13 @@ TEST(WindowsKeyed, EveryScreenFromTheMenuThenTheNextStartKeepsTheSettings) {
     EXPECT_EQ(error_lines(first.log), "");
     EXPECT_EQ(run.captures, 11u);
     const std::string saved = run.dir.read_file(SETTINGS_PATH);
-    EXPECT_EQ(saved, windows_line_ends(settings_in_the_corner()));
+    EXPECT_EQ(saved, settings_in_the_corner());
     EXPECT_FALSE(run.dir.exists("config/halvorn-engine.ini.tmp"));
 
-    const std::string png_line = "format = png\r\n";
+    const std::string png_line = "format = png\n";
     std::string jpeg_settings = saved;
     ASSERT_NE(jpeg_settings.find(png_line), std::string::npos) << saved;
-    jpeg_settings.replace(jpeg_settings.find(png_line), png_line.size(), "format = jpg\r\n");
+    jpeg_settings.replace(jpeg_settings.find(png_line), png_line.size(), "format = jpg\n");
     run.dir.write_file(SETTINGS_PATH, jpeg_settings);
     ASSERT_NO_FATAL_FAILURE(run.start({"--quit-at", "100000"}, MENU_STATE));
     EXPECT_TRUE(capture_in_format(run.capture(), ".jpg", JPEG_SIGNATURE));

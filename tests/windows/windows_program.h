@@ -37,7 +37,8 @@ inline bool wait_for_log_count(const program_dir& dir, const std::string& line, 
     return false;
 }
 
-// The text with "\r\n" for every "\n": a file written in text mode on Windows.
+// The text with "\r\n" for every "\n": text written through a text-mode
+// stream on Windows, such as standard output.
 inline std::string windows_line_ends(const std::string& text) {
     std::string out;
     for (char c : text) {
