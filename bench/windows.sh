@@ -7,7 +7,10 @@
 #   bash bench/windows.sh <Linux build dir> <Windows build dir> [frames] [repeats] [size] [screen...]
 #
 # Defaults: 1500 frames, 3 repeats, 1280x720, text-demo tilemap-demo
-# physics-demo. SDL_RENDER_DRIVER picks the renderer (software by default).
+# physics-demo. SDL_RENDER_DRIVER picks the renderer (software by default);
+# the software renderer's frames reach the window through the platform's
+# plain window surface on both (SDL_FRAMEBUFFER_ACCELERATION=0 unless set),
+# not through Mesa's OpenGL on Linux. The X server's own work is not counted.
 # Per-frame figures are medians of (CPU of a long run - CPU of a short run) /
 # (frame difference). Under Wine, part of the work is done by the Wine
 # server on the program's behalf; its CPU time is counted with the program's
@@ -34,6 +37,7 @@ if [[ ${#screens[@]} -eq 0 ]]; then
     screens=(text-demo tilemap-demo physics-demo)
 fi
 screen=""
+export SDL_FRAMEBUFFER_ACCELERATION="${SDL_FRAMEBUFFER_ACCELERATION:-0}"
 # shellcheck source=bench/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -51,8 +55,12 @@ trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 # The server works in a folder named after the prefix's device and inode.
 server_dir="server-$(stat -c %D "$WINEPREFIX")-$(printf '%x' "$(stat -c %i "$WINEPREFIX")")"
 server_pid=""
-for pid in $(pgrep -f wineserver -U "$(id -u)"); do
-    [[ "$(readlink "/proc/$pid/cwd" 2>/dev/null)" == */"$server_dir" ]] && server_pid="$pid"
+for _ in $(seq 1 50); do
+    for pid in $(pgrep -f wineserver -U "$(id -u)"); do
+        [[ "$(readlink "/proc/$pid/cwd" 2>/dev/null)" == */"$server_dir" ]] && server_pid="$pid"
+    done
+    [[ -n "$server_pid" ]] && break
+    sleep 0.1
 done
 [[ -n "$server_pid" ]] || { echo "could not find the Wine server of $WINEPREFIX" >&2; exit 1; }
 
