@@ -162,7 +162,8 @@ program_result run_program(const program_dir& dir, const program_options& option
         if (options.memory_limit_mb > 0 || options.program_in_dir) {
             problem = "memory_limit_mb and program_in_dir are for the native program only";
         }
-        if (!problem.empty() || !wine.prepare(options.windows_program_dir, options.args, env, &wine_command, &problem)) {
+        if (!problem.empty() || !wine.prepare(options.windows_program_dir, dir.path(), options.args, env, &wine_command,
+                                                        &problem)) {
             ADD_FAILURE() << problem;
             result.output = problem;
             return result;
@@ -231,6 +232,12 @@ program_result run_program(const program_dir& dir, const program_options& option
             kill(windows ? -pid : pid, SIGKILL);
             wait4(pid, &status, 0, &usage);
             result.timed_out = true;
+            // Wine's start and the Windows program are two processes of the
+            // group: the program may still be on its way out.
+            const auto gone_by = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (windows && kill(-pid, 0) == 0 && std::chrono::steady_clock::now() < gone_by) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -127,9 +127,9 @@ wine_launch::~wine_launch() {
     fs::remove_all(own_prefix_, ignored);
 }
 
-bool wine_launch::prepare(const fs::path& program_folder, const std::vector<std::string>& args,
-                          std::map<std::string, std::string>& env, std::vector<std::string>* command,
-                          std::string* problem) {
+bool wine_launch::prepare(const fs::path& program_folder, const fs::path& working_folder,
+                          const std::vector<std::string>& args, std::map<std::string, std::string>& env,
+                          std::vector<std::string>* command, std::string* problem) {
     const fs::path program = program_folder / WINDOWS_PROGRAM_NAME;
     if (!fs::is_regular_file(program)) {
         *problem = "no Windows program at " + program.string() +
@@ -181,7 +181,15 @@ bool wine_launch::prepare(const fs::path& program_folder, const std::vector<std:
         }
         env["WINEPREFIX"] = own_prefix_.string();
     }
-    *command = {"wine", program.string()};
+    // Through Wine's start, which waits for the program and ends with its exit
+    // code: once a Windows program has exited, the wineserver gives its Unix
+    // process one second to be gone and then kills it, which a busy machine
+    // can outlast, so the program's own Unix exit status may be a SIGKILL.
+    // /b keeps the standard handles; /d names the working folder, which start
+    // would otherwise make the program's own (drive Z: is the root).
+    std::string dos_folder = "Z:" + fs::absolute(working_folder).string();
+    for (char& c : dos_folder) c = c == '/' ? '\\' : c;
+    *command = {"wine", "start", "/b", "/wait", "/d", dos_folder, "/unix", program.string()};
     command->insert(command->end(), args.begin(), args.end());
     return true;
 }

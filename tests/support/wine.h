@@ -23,13 +23,14 @@ public:
     wine_launch(const wine_launch&) = delete;
     wine_launch& operator=(const wine_launch&) = delete;
 
-    // Prepares the run of the program in program_folder: the command line
-    // that starts it with the arguments, and the prefix in env's WINEPREFIX.
-    // env is the run's environment, DISPLAY included. False, with the reason
-    // in *problem, when the run cannot be made.
-    bool prepare(const std::filesystem::path& program_folder, const std::vector<std::string>& args,
-                 std::map<std::string, std::string>& env, std::vector<std::string>* command,
-                 std::string* problem);
+    // Prepares the run of the program in program_folder, in the working
+    // folder: the command line that starts it with the arguments, and the
+    // prefix in env's WINEPREFIX. env is the run's environment, DISPLAY
+    // included. False, with the reason in *problem, when the run cannot be
+    // made.
+    bool prepare(const std::filesystem::path& program_folder, const std::filesystem::path& working_folder,
+                 const std::vector<std::string>& args, std::map<std::string, std::string>& env,
+                 std::vector<std::string>* command, std::string* problem);
 
 private:
     std::filesystem::path own_prefix_;
