@@ -26,10 +26,3 @@ if(HALVORN_WINDOWS_PREFIX)
   set(ENV{PKG_CONFIG_LIBDIR} "${HALVORN_WINDOWS_PREFIX}/lib/pkgconfig")
   set(ENV{PKG_CONFIG_PATH} "")
 endif()
-
-# Windows programs built here (the tests) run under Wine, through a script
-# that hands CTest their output only once they have ended (see there).
-find_program(HALVORN_WINE NAMES wine wine64)
-if(HALVORN_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/run_under_wine.sh;${HALVORN_WINE}")
-endif()

@@ -162,8 +162,7 @@ program_result run_program(const program_dir& dir, const program_options& option
         if (options.memory_limit_mb > 0 || options.program_in_dir) {
             problem = "memory_limit_mb and program_in_dir are for the native program only";
         }
-        if (!problem.empty() || !wine.prepare(options.windows_program_dir, dir.path(), options.args, env, &wine_command,
-                                                        &problem)) {
+        if (!problem.empty() || !wine.prepare(options.windows_program_dir, options.args, env, &wine_command, &problem)) {
             ADD_FAILURE() << problem;
             result.output = problem;
             return result;
@@ -232,8 +231,8 @@ program_result run_program(const program_dir& dir, const program_options& option
             kill(windows ? -pid : pid, SIGKILL);
             wait4(pid, &status, 0, &usage);
             result.timed_out = true;
-            // Wine's start and the Windows program are two processes of the
-            // group: the program may still be on its way out.
+            // The Wine runner and the Windows program are two processes of
+            // the group: the program may still be on its way out.
             const auto gone_by = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (windows && kill(-pid, 0) == 0 && std::chrono::steady_clock::now() < gone_by) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -250,6 +249,11 @@ program_result run_program(const program_dir& dir, const program_options& option
     buffer << out.rdbuf();
     result.output = buffer.str();
     result.log = dir.read_file("halvorn-engine.log");
+    // Under Wine the program's exit code is the one its runner reports.
+    int reported = 0;
+    if (windows && take_wine_run_exit_code(&result.output, &reported) && !result.timed_out) {
+        result.exit_code = reported;
+    }
     const std::string crash = windows ? wine_crash_report(result.output) : "";
     if (!crash.empty()) ADD_FAILURE() << "the Windows program crashed (exit code " << result.exit_code << "): " << crash;
     result.sanitizer_report = has_sanitizer_report(result);

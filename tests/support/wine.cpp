@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -109,6 +110,12 @@ void copy_prefix_entry(const fs::path& from, const fs::path& to, std::error_code
 
 }  // namespace
 
+std::string windows_path(const fs::path& path) {
+    std::string text = "Z:" + fs::absolute(path).string();
+    for (char& c : text) c = c == '/' ? '\\' : c;
+    return text;
+}
+
 wine_launch::~wine_launch() {
     // Wine's debugger, started by a crash, runs in a session of its own and
     // may never end.
@@ -127,9 +134,9 @@ wine_launch::~wine_launch() {
     fs::remove_all(own_prefix_, ignored);
 }
 
-bool wine_launch::prepare(const fs::path& program_folder, const fs::path& working_folder,
-                          const std::vector<std::string>& args, std::map<std::string, std::string>& env,
-                          std::vector<std::string>* command, std::string* problem) {
+bool wine_launch::prepare(const fs::path& program_folder, const std::vector<std::string>& args,
+                          std::map<std::string, std::string>& env, std::vector<std::string>* command,
+                          std::string* problem) {
     const fs::path program = program_folder / WINDOWS_PROGRAM_NAME;
     if (!fs::is_regular_file(program)) {
         *problem = "no Windows program at " + program.string() +
@@ -181,16 +188,29 @@ bool wine_launch::prepare(const fs::path& program_folder, const fs::path& workin
         }
         env["WINEPREFIX"] = own_prefix_.string();
     }
-    // Through Wine's start, which waits for the program and ends with its exit
-    // code: once a Windows program has exited, the wineserver gives its Unix
-    // process one second to be gone and then kills it, which a busy machine
-    // can outlast, so the program's own Unix exit status may be a SIGKILL.
-    // /b keeps the standard handles; /d names the working folder, which start
-    // would otherwise make the program's own (drive Z: is the root).
-    std::string dos_folder = "Z:" + fs::absolute(working_folder).string();
-    for (char& c : dos_folder) c = c == '/' ? '\\' : c;
-    *command = {"wine", "start", "/b", "/wait", "/d", dos_folder, "/unix", program.string()};
+    // Through the runner, which reports the program's exit code (see
+    // wine_run.c); Windows paths of drive Z:, the root.
+    const fs::path runner = HALVORN_WINE_RUN_PATH;
+    if (!fs::is_regular_file(runner)) {
+        *problem = "no Wine runner at " + runner.string() + ": build the tests' halvorn_wine_run target";
+        return false;
+    }
+    *command = {"wine", runner.string(), windows_path(program)};
     command->insert(command->end(), args.begin(), args.end());
+    return true;
+}
+
+bool take_wine_run_exit_code(std::string* output, int* exit_code) {
+    static const std::string MARK = "halvorn-wine-run: exit code ";
+    const size_t at = output->rfind(MARK);
+    if (at == std::string::npos || (at > 0 && (*output)[at - 1] != '\n')) return false;
+    const size_t end = output->find('\n', at);
+    const std::string digits = output->substr(at + MARK.size(), end == std::string::npos ? end : end - at - MARK.size());
+    unsigned long code = 0;
+    const auto [last, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+    if (error != std::errc() || last != digits.data() + digits.size()) return false;
+    *exit_code = static_cast<int>(code);
+    output->erase(at, end == std::string::npos ? end : end - at + 1);
     return true;
 }
 
