@@ -432,8 +432,9 @@ TEST_F(MixerOutput, StopWithAFadeFallsToSilenceOverItsFrames) {
     MIX_DestroyAudio(audio);
 }
 
-// Music decoded while playing, looping: a file of 250 ms of sine, so that
-// the half second recorded spans its loops, never falls silent in between.
+// Music decoded while playing, looping: a file of 250 ms of sine played
+// three times never falls silent at its loops. The whole play is waited for,
+// not a time, since a busy machine's device may play slower than the clock.
 TEST_F(MixerOutput, StreamedFilesLoopWithoutGaps) {
     temp_folder files;
     const struct {
@@ -446,11 +447,9 @@ TEST_F(MixerOutput, StreamedFilesLoopWithoutGaps) {
         ASSERT_NE(mixer, nullptr) << SDL_GetError();
         MIX_Audio* audio = MIX_LoadAudio(mixer, files.file(r.name).c_str(), false);
         ASSERT_NE(audio, nullptr) << SDL_GetError();
-        MIX_Track* track = playing(audio, -1);
+        MIX_Track* track = playing(audio, 2);
         ASSERT_NE(track, nullptr);
-        SDL_Delay(600);
-        MIX_StopTrack(track, 0);
-        const std::vector<float> out = closed();
+        const std::vector<float> out = played(track);
         const size_t start = first_sound(out) + RATE / 50;  // past the encoder's ramp-in
         ASSERT_GT(out.size(), start + RATE / 2) << r.name;
         for (size_t window = start; window + RATE / 100 <= start + RATE / 2; window += RATE / 100) {
