@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -191,63 +192,70 @@ program_result run_program(const program_dir& dir, const program_options& option
     argv.push_back(nullptr);
 
     const fs::path output_path = dir.path() / "home" / "program-output.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-    // Nothing else of the test's: a pipe that another thread has open at this
-    // moment would otherwise stay open in the program until it ends.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // Under Wine a run that ended without a byte of output is started again:
+    // on a busy machine Wine now and then fails to start a process at all,
+    // and then the runner never ran, so neither did the program.
+    for (int attempt = 1;; attempt++) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+        // Nothing else of the test's: a pipe that another thread has open at
+        // this moment would otherwise stay open in the program until it ends.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
-    // Wine is found on the PATH, and the Windows program gets a process
-    // group of its own.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    if (windows) {
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-    }
-    pid_t pid = 0;
-    const int spawned = (windows ? posix_spawnp : posix_spawn)(&pid, argv[0], &actions, &attributes, argv.data(),
-                                                              envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (spawned != 0) {
-        result.output = std::string("spawn failed: ") + std::strerror(spawned);
-        return result;
-    }
-    result.pid = pid;
-    limit_address_space(pid, options.memory_limit_mb);
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
-    int status = 0;
-    rusage usage{};
-    for (;;) {
-        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
-        if (done == pid) break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(windows ? -pid : pid, SIGKILL);
-            wait4(pid, &status, 0, &usage);
-            result.timed_out = true;
-            // The Wine runner and the Windows program are two processes of
-            // the group: the program may still be on its way out.
-            const auto gone_by = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (windows && kill(-pid, 0) == 0 && std::chrono::steady_clock::now() < gone_by) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            break;
+        // Wine is found on the PATH, and the Windows program gets a process
+        // group of its own.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        if (windows) {
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+            posix_spawnattr_setpgroup(&attributes, 0);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!result.timed_out && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-    result.max_rss_kb = usage.ru_maxrss;
+        pid_t pid = 0;
+        const int spawned = (windows ? posix_spawnp : posix_spawn)(&pid, argv[0], &actions, &attributes,
+                                                                  argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        if (spawned != 0) {
+            result.output = std::string("spawn failed: ") + std::strerror(spawned);
+            return result;
+        }
+        result.pid = pid;
+        limit_address_space(pid, options.memory_limit_mb);
 
-    std::ifstream out(output_path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << out.rdbuf();
-    result.output = buffer.str();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+        int status = 0;
+        rusage usage{};
+        for (;;) {
+            const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+            if (done == pid) break;
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(windows ? -pid : pid, SIGKILL);
+                wait4(pid, &status, 0, &usage);
+                result.timed_out = true;
+                // The Wine runner and the Windows program are two processes of
+                // the group: the program may still be on its way out.
+                const auto gone_by = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (windows && kill(-pid, 0) == 0 && std::chrono::steady_clock::now() < gone_by) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        result.exit_code = !result.timed_out && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.max_rss_kb = usage.ru_maxrss;
+
+        std::ifstream out(output_path, std::ios::binary);
+        std::stringstream buffer;
+        buffer << out.rdbuf();
+        result.output = buffer.str();
+        if (!windows || result.timed_out || !result.output.empty() || result.exit_code == 0 || attempt == 3) break;
+        std::fprintf(stderr, "Wine ended with status %d before the program started; starting it again\n", status);
+    }
     result.log = dir.read_file("halvorn-engine.log");
     // Under Wine the program's exit code is the one its runner reports.
     int reported = 0;

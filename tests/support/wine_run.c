@@ -8,9 +8,17 @@
  * it is not gone within a second. A busy machine can outlast that, and the
  * Unix exit status of the program, or of this one, is then a SIGKILL; the
  * line is written before this program exits. The program gets this one's
- * standard handles and working folder. */
+ * standard handles and working folder.
+ *
+ * Under load Wine now and then fails to start a process: CreateProcess ends
+ * with ERROR_INTERNAL_ERROR when the new process died before its start-up
+ * was done, before any of the program's own code ran. Such a start is tried
+ * again, a few times. */
 #include <stdio.h>
 #include <windows.h>
+
+/* Starts of a program that died while starting, before this one gives up. */
+#define START_ATTEMPTS 5
 
 /* The command line after its first argument (this program's name), split as
  * Windows splits it: up to a blank outside quotes. */
@@ -58,8 +66,18 @@ int main(void) {
     startup.hStdInput = inheritable(STD_INPUT_HANDLE);
     startup.hStdOutput = inheritable(STD_OUTPUT_HANDLE);
     startup.hStdError = inheritable(STD_ERROR_HANDLE);
-    if (!*command || !CreateProcessW(NULL, command, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process)) {
-        fprintf(stderr, "halvorn-wine-run: could not start the program (error %lu)\n", GetLastError());
+    BOOL started = FALSE;
+    DWORD error = ERROR_INVALID_PARAMETER;
+    for (int attempt = 1; *command && !started; attempt++) {
+        started = CreateProcessW(NULL, command, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process);
+        if (started) break;
+        error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == START_ATTEMPTS) break;
+        fprintf(stderr, "halvorn-wine-run: the program died while starting (error %lu); starting it again\n", error);
+        Sleep(200 * attempt);
+    }
+    if (!started) {
+        fprintf(stderr, "halvorn-wine-run: could not start the program (error %lu)\n", error);
         return 125;
     }
     WaitForSingleObject(process.hProcess, INFINITE);
