@@ -254,7 +254,8 @@ program_result run_program(const program_dir& dir, const program_options& option
         buffer << out.rdbuf();
         result.output = buffer.str();
         if (!windows || result.timed_out || !result.output.empty() || result.exit_code == 0 || attempt == 3) break;
-        std::fprintf(stderr, "Wine ended with status %d before the program started; starting it again\n", status);
+        std::fprintf(stderr, "Wine ended with exit code %d before the program started; starting it again\n",
+                     result.exit_code);
     }
     result.log = dir.read_file("halvorn-engine.log");
     // Under Wine the program's exit code is the one its runner reports.

@@ -1,11 +1,16 @@
 // The harness's runs of the Windows program: a run that cannot be made fails
-// its test with the reason, and a run that times out leaves no process.
+// its test with the reason, a start that Wine drops before the program runs
+// is tried again, and a run that times out leaves no process.
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -117,5 +122,49 @@ INSTANTIATE_TEST_SUITE_P(EachPrefix, WineTimeOut,
                          ::testing::Values(time_out_row{"test_display_shared_prefix", false},
                                            time_out_row{"own_display_own_prefix", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Stands in for Wine on the PATH: ends at once without a byte of output for
+// its first `fails` calls, as Wine now and then does on a busy machine, then
+// hands over to the real one. Each call adds a line to "calls".
+struct failing_wine {
+    explicit failing_wine(const program_dir& dir, int fails) : old_path(std::getenv("PATH")) {
+        std::string real;
+        for (size_t at = 0; real.empty() && at <= old_path.size();) {
+            const size_t end = std::min(old_path.find(':', at), old_path.size());
+            const std::filesystem::path candidate = std::filesystem::path(old_path.substr(at, end - at)) / "wine";
+            if (access(candidate.c_str(), X_OK) == 0) real = candidate.string();
+            at = end + 1;
+        }
+        const std::string calls = dir.file("calls").string();
+        dir.write_file("fake/wine", "#!/bin/sh\nn=$(cat '" + calls + "' 2>/dev/null | wc -l)\necho call >>'" + calls +
+                                        "'\nif [ \"$n\" -lt " + std::to_string(fails) + " ]; then exit 5; fi\nexec '" +
+                                        real + "' \"$@\"\n");
+        chmod(dir.file("fake/wine").c_str(), 0755);
+        // The harness finds Wine through its own PATH.
+        setenv("PATH", (dir.file("fake").string() + ":" + old_path).c_str(), 1);
+    }
+    ~failing_wine() { setenv("PATH", old_path.c_str(), 1); }
+    std::string old_path;
+};
+
+// Such a start is tried again, three times in all: the program never ran.
+TEST(WineRunStart, AStartWithoutOutputIsTriedAgainThreeTimesInAll) {
+    const struct {
+        int fails;
+        int calls;
+        int exit_code;
+    } rows[] = {{1, 2, 0}, {5, 3, 5}};
+    for (const auto& r : rows) {
+        program_dir dir;
+        const failing_wine wine(dir, r.fails);
+        const program_result run = run_program(dir, windows_program({"--quit-at", "1", "--no-config-save"}));
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_code, r.exit_code) << r.fails << "\n" << run.output;
+        EXPECT_EQ(split_lines(dir.read_file("calls")).size(), static_cast<size_t>(r.calls)) << r.fails;
+        if (r.exit_code == 0) {
+            EXPECT_NE(run.log.find("[ENGINE] SDL3 shutdown"), std::string::npos) << run.log;
+        }
+    }
+}
 
 }  // namespace
