@@ -117,6 +117,39 @@ void engine_fit_to_display(int32_t x, int32_t y, int32_t* width, int32_t* height
     *height = fitted_height;
 }
 
+// Whether the coordinate is one that SDL resolves itself: undefined or centred.
+bool engine_position_left_to_sdl(int32_t coordinate) {
+    return SDL_WINDOWPOS_ISUNDEFINED(coordinate) || SDL_WINDOWPOS_ISCENTERED(coordinate);
+}
+
+// Whether any part of a width x height window at (x, y) would be on a
+// display; an axis left to SDL always is.
+bool engine_position_on_a_display(int32_t x, int32_t y, int32_t width, int32_t height) {
+    const auto overlaps = [](int32_t at, int32_t length, int32_t start, int32_t extent) {
+        return int64_t{at} < int64_t{start} + extent && int64_t{at} + length > start;
+    };
+    int count = 0;
+    SDL_DisplayID* displays = SDL_GetDisplays(&count);
+    bool shown = false;
+    for (int i = 0; i < count && !shown; i++) {
+        SDL_Rect bounds = {};
+        if (!SDL_GetDisplayBounds(displays[i], &bounds)) continue;
+        shown = (engine_position_left_to_sdl(x) || overlaps(x, width, bounds.x, bounds.w)) &&
+                (engine_position_left_to_sdl(y) || overlaps(y, height, bounds.y, bounds.h));
+    }
+    SDL_free(displays);
+    return shown;
+}
+
+// The position a width x height window opens at: the stored one while it
+// leaves any part of the window on a display, else (a position saved on a
+// monitor since unplugged) centred on the primary display.
+SDL_Point engine_window_position(const cfg_window_props& window, int32_t width, int32_t height) {
+    if (engine_position_on_a_display(window.x, window.y, width, height)) return {window.x, window.y};
+    const int32_t centred = static_cast<int32_t>(SDL_WINDOWPOS_CENTERED_DISPLAY(SDL_GetPrimaryDisplay()));
+    return {centred, centred};
+}
+
 // Start-up step 11: the window.
 bool engine_setup_window(const char* title) {
     engine_set_title(title);
@@ -133,9 +166,14 @@ bool engine_setup_window(const char* title) {
     } else {
         engine_fit_to_display(window.x, window.y, &width, &height);
     }
+    const SDL_Point at = engine_window_position(window, width, height);
+    if (at.x != window.x || at.y != window.y) {
+        SDL_Log("[ENGINE] Window at %d,%d would be on no display, centring it on the primary display",
+                window.x, window.y);
+    }
     SDL_SetStringProperty(props, SDL_PROP_WINDOW_CREATE_TITLE_STRING, title);
-    SDL_SetNumberProperty(props, SDL_PROP_WINDOW_CREATE_X_NUMBER, window.x);
-    SDL_SetNumberProperty(props, SDL_PROP_WINDOW_CREATE_Y_NUMBER, window.y);
+    SDL_SetNumberProperty(props, SDL_PROP_WINDOW_CREATE_X_NUMBER, at.x);
+    SDL_SetNumberProperty(props, SDL_PROP_WINDOW_CREATE_Y_NUMBER, at.y);
     // A window made maximized or fullscreen still gets its stored size, so
     // that restoring it does not leave SDL's 1 x 1 default behind.
     SDL_SetNumberProperty(props, SDL_PROP_WINDOW_CREATE_WIDTH_NUMBER, width);
@@ -184,13 +222,17 @@ bool engine_setup_renderer() {
     return true;
 }
 
-// Start-up step 13: the stored position, unless the stored window is
-// maximized or fullscreen.
+// Start-up step 13: the position the window was made at, again, unless the
+// stored window is maximized or fullscreen.
 void engine_place_window() {
     const cfg_window_props window = cfg_get_window_props();
     if (window.maximized || window.fullscreen) return;
     SDL_SyncWindow(engine->window);
-    SDL_SetWindowPosition(engine->window, window.x, window.y);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(engine->window, &width, &height);
+    const SDL_Point at = engine_window_position(window, width, height);
+    SDL_SetWindowPosition(engine->window, at.x, at.y);
     SDL_SyncWindow(engine->window);
 }
 
