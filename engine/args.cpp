@@ -8,6 +8,12 @@
 
 #include "engine/ui_scale.h"
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace {
 
 struct args_record {
@@ -47,6 +53,23 @@ const char* read_int(const char* text, int32_t* out) {
     return end;
 }
 
+// Where the usage goes: standard output, as the program was given it. A
+// Windows GUI program started from a console has none; there the usage goes
+// into that console, which SDL's log may have attached already, opened as a
+// stream of its own. Null when there is neither.
+FILE* args_usage_output() {
+#if defined(_WIN32)
+    const int fd = _fileno(stdout);
+    const intptr_t handle = fd >= 0 ? _get_osfhandle(fd) : -1;
+    // The C library marks a standard stream without a handle with -2.
+    if (handle != -1 && handle != -2) return stdout;
+    AttachConsole(ATTACH_PARENT_PROCESS);
+    return std::fopen("CONOUT$", "w");
+#else
+    return stdout;
+#endif
+}
+
 int32_t invalid() {
     args_print_usage();
     return ARGS_INVALID;
@@ -55,18 +78,24 @@ int32_t invalid() {
 }  // namespace
 
 void args_print_usage() {
-    std::fputs("Usage: HalvornEngine [options]\n", stdout);
-    std::fputs("\n", stdout);
-    std::fputs("  --no-config-save      Run without writing config/halvorn-engine.ini on exit.\n", stdout);
-    std::fputs("  --screen <name>       Open this screen instead of the main menu.\n", stdout);
-    std::fputs("  --capture-at <n>      Save a capture of frame n.\n", stdout);
-    std::fputs("  --capture-every <n>   Save a capture every n frames.\n", stdout);
-    std::fputs("  --quit-at <n>         Exit once frame n has been drawn.\n", stdout);
-    std::fputs("  --window-size <WxH>   Override the window size, without saving it.\n", stdout);
-    std::printf("  --ui-scale <n>        Override the UI scale (%d to %d), without saving it.\n",
-                UI_SCALE_MIN, UI_SCALE_MAX);
-    std::fputs("  -h, --help            Show this help and exit.\n", stdout);
-    std::fflush(stdout);
+    FILE* out = args_usage_output();
+    if (!out) return;
+    std::fputs("Usage: HalvornEngine [options]\n", out);
+    std::fputs("\n", out);
+    std::fputs("  --no-config-save      Run without writing config/halvorn-engine.ini on exit.\n", out);
+    std::fputs("  --screen <name>       Open this screen instead of the main menu.\n", out);
+    std::fputs("  --capture-at <n>      Save a capture of frame n.\n", out);
+    std::fputs("  --capture-every <n>   Save a capture every n frames.\n", out);
+    std::fputs("  --quit-at <n>         Exit once frame n has been drawn.\n", out);
+    std::fputs("  --window-size <WxH>   Override the window size, without saving it.\n", out);
+    std::fprintf(out, "  --ui-scale <n>        Override the UI scale (%d to %d), without saving it.\n",
+                 UI_SCALE_MIN, UI_SCALE_MAX);
+    std::fputs("  -h, --help            Show this help and exit.\n", out);
+    if (out == stdout) {
+        std::fflush(out);
+    } else {
+        std::fclose(out);
+    }
 }
 
 bool args_take_value(const char* option, int argc, char** argv, int32_t* index) {
