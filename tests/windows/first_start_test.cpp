@@ -1,12 +1,15 @@
 // What a user meets on starting the Windows program under Wine: the usage in
 // the console it was started from, or in the file or pipe its output goes
-// to, and a window on a display whatever position the settings hold.
+// to, a window on a display whatever position the settings hold, and a
+// program folder without debug sections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/input_driver.h"
 #include "support/program.h"
@@ -128,6 +131,32 @@ TEST(WindowsWindowPlacement, OffScreenIsCentredAndPartlyVisibleIsKept) {
     program_options options = windows_program();
     options.env.push_back({"DISPLAY", display.name()});
     for (const placement_case& c : cases) check_placement(c, options);
+}
+
+// The folder a user copies: the program and every DLL in it without debug
+// sections, each one's symbols kept beside the folder. objdump must have
+// read each file for the check to count.
+TEST(WindowsProgramFolder, ShipsWithoutDebugSections) {
+    namespace fs = std::filesystem;
+    const fs::path folder = HALVORN_WINDOWS_PROGRAM_DIR;
+    std::vector<std::string> shipped;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".exe" || extension == ".dll") shipped.push_back(entry.path().filename().string());
+    }
+    for (const char* needed : {"HalvornEngine.exe", "SDL3.dll", "libstdc++-6.dll"}) {
+        EXPECT_NE(std::find(shipped.begin(), shipped.end(), needed), shipped.end()) << needed;
+    }
+    for (const std::string& name : shipped) {
+        SCOPED_TRACE(name);
+        const std::string command = "x86_64-w64-mingw32-objdump -h '" + (folder / name).string() + "' 2>&1";
+        int status = 0;
+        const std::string sections = shell_output(command, &status);
+        EXPECT_EQ(status, 0) << sections;
+        EXPECT_NE(sections.find("file format pei-x86-64"), std::string::npos) << sections;
+        EXPECT_EQ(sections.find(" .debug_"), std::string::npos) << sections;
+        EXPECT_TRUE(fs::is_regular_file(folder.parent_path() / "symbols" / (name + ".debug")));
+    }
 }
 
 }  // namespace
