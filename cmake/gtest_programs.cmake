@@ -41,15 +41,30 @@ if(CMAKE_CROSSCOMPILING)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${HALVORN_UNDER_WINE};${HALVORN_WINE};${HALVORN_WINE_RUN}")
 endif()
 
+# Registers the tests that a GoogleTest program lists (gtest_discover_tests
+# with the arguments after the target). When the built program lists none,
+# gtest_discover_tests registers nothing and says nothing: then the test run
+# fails before any test, with the reason.
+function(halvorn_discover_tests target)
+  gtest_discover_tests(${target} ${ARGN})
+  set(check "${CMAKE_CURRENT_BINARY_DIR}/${target}_lists_tests.cmake")
+  file(GENERATE OUTPUT "${check}" CONTENT
+"if(EXISTS \"$<TARGET_FILE:${target}>\" AND NOT ${target}_TESTS)
+  message(SEND_ERROR \"$<TARGET_FILE:${target}> lists no tests: --gtest_list_tests printed no test names\")
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${check}")
+endfunction()
+
 # Registers the tests of a GoogleTest program with CTest. A cross-built
 # program is listed when CTest runs, under the emulator (Wine) and the test
 # run's environment, not while building; on Windows its DLLs go beside it.
 function(halvorn_gtest_program target)
   if(CMAKE_CROSSCOMPILING)
-    gtest_discover_tests(${target} PROPERTIES TIMEOUT 120 DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+    halvorn_discover_tests(${target} PROPERTIES TIMEOUT 120 DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
     add_dependencies(${target} halvorn_wine_run halvorn_under_wine)
   else()
-    gtest_discover_tests(${target} PROPERTIES TIMEOUT 60 DISCOVERY_TIMEOUT 60)
+    halvorn_discover_tests(${target} PROPERTIES TIMEOUT 60 DISCOVERY_TIMEOUT 60)
   endif()
   if(WIN32)
     halvorn_copy_runtime_dlls(${target})
