@@ -4,7 +4,7 @@
 // null ids and zero vectors. Only box2d.cpp sees 2.4.1, whose classes share
 // these names: it keeps them apart through the namespace below, which every
 // other file takes in whole. With the 3.2 library installed this folder goes
-// and nothing else changes.
+// and the library links box2d::box2d in its place.
 #pragma once
 
 #include <cmath>

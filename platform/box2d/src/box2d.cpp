@@ -12,7 +12,7 @@
 //   shapes;
 // - friction, restitution, density and filter always come from the definition.
 #define HALVORN_BOX2D_ADAPTER_SOURCE
-#include "platform/box2d/box2d.h"
+#include "../include/box2d/box2d.h"
 
 // 2.4.1's own header, by its full path: the one above takes its include name.
 #include HALVORN_BOX2D_V2_HEADER
