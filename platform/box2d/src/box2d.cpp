@@ -43,6 +43,11 @@ constexpr float MIN_BODY_MASS = 0x1.000008p-128f;
 // finds contacts and times of impact to a quarter of its linear slop, 1.25 mm,
 // which a float holds up to 1.25 mm / FLT_EPSILON, about 10.5 km.
 constexpr float MAX_REACH = 0.25f * b2_linearSlop / FLT_EPSILON;
+// The most inverse mass two bodies may have at a joint's anchors together:
+// 2.4.1 solves the joint through a 2 x 2 matrix whose entries are at most this
+// sum, and whose determinant, a product of two of them, must stay a float:
+// sqrt(FLT_MAX) / 2.
+constexpr float MAX_JOINT_GIVE = 9.2e18f;
 // The skin of a polygon thinner than two of 2.4.1's: this share of the depth
 // at which its core would lose an edge, which for a box is its half thickness.
 constexpr float THIN_SKIN_SHARE = 0.95f;
@@ -343,6 +348,19 @@ v3::b2ShapeId attach(v3::b2BodyId body_id, b2Body* body, const b2FixtureDef* def
     return {index + 1, body_id.world0, generation};
 }
 
+// The inverse mass of a body at a point of its frame, as a joint there moves
+// it: 1 / mass plus, for a body that turns, the squared distance to its centre
+// over its rotational inertia. Zero for a body that joints do not move: a
+// static or kinematic one, or a dynamic one without shapes, which 2.4.1 gives
+// no mass.
+float give_at(const b2Body* body, b2Vec2 point) {
+    const float mass = body->GetMass();
+    if (body->GetType() != b2_dynamicBody || !(mass > 0.0f)) return 0.0f;
+    const b2Vec2& center = body->GetLocalCenter();
+    const float inertia = body->GetInertia() - mass * b2Dot(center, center);
+    return 1.0f / mass + (inertia > 0.0f ? b2DistanceSquared(point, center) / inertia : 0.0f);
+}
+
 }  // namespace
 
 namespace box2d_v3 {
@@ -588,6 +606,15 @@ b2JointId b2CreateRevoluteJoint(b2WorldId world_id, const b2RevoluteJointDef* de
     b2Body* a = find_body(base.bodyIdA);
     b2Body* b = find_body(base.bodyIdB);
     if (!w || !a || !b || a->GetWorld() != w->world || b->GetWorld() != w->world) return {};
+    const float give = give_at(a, to_v2(base.localFrameA.p)) + give_at(b, to_v2(base.localFrameB.p));
+    if (!(give <= MAX_JOINT_GIVE)) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR,
+                     "[BOX2D] Joint refused: the bodies' inverse mass at its anchors, %g per kg, is over %g per kg, "
+                     "beyond which 2.4.1's joint solver leaves a float's range (a body too light, or too easily "
+                     "turned about its anchor)",
+                     static_cast<double>(give), static_cast<double>(MAX_JOINT_GIVE));
+        return {};
+    }
     const uint16_t generation = next_generation(&w->object_generation);
     const int32_t index = table_take(&w->joints, nullptr, generation);
     if (index < 0) return {};

@@ -432,6 +432,57 @@ TEST(Box2dAdapter, ThinBoxesDroppedOnThinBoxesStayOnTop) {
     }
 }
 
+// A box pinned to a fixed point 1.5 half sizes from its centre swings there as
+// long as 2.4.1's joint solver can hold it; for lighter boxes the joint is
+// refused, where 2.4.1 let go of the box or put NaN into the world.
+TEST(Box2dAdapter, JointsOnBodiesTooLightAreRefused) {
+    struct row {
+        float half_size;
+        float density;
+        const char* give;  // of the refused joint, per kg, or null
+    };
+    // A turning box's inverse mass at the anchor is 4.375 / m; a speck, too
+    // small to turn, has 1 / m.
+    const row rows[] = {{0.5f, 5.8e17f, nullptr}, {0.5f, 1.0f, nullptr},      {0.5f, 1e-18f, nullptr},
+                        {0.5f, 2e-19f, "2.1875e+19"}, {0.5f, 1e-38f, "1e+38"}, {1e-10f, 1.0f, "2.5e+19"}};
+    for (const row& r : rows) {
+        test_world world({0.0f, -9.8f});
+        const b2BodyDef fixed = b2DefaultBodyDef();
+        const b2BodyId pivot = b2CreateBody(world.id, &fixed);
+        const float arm = 1.5f * r.half_size;
+        const b2BodyId box = world.box(b2_dynamicBody, {arm, 0.0f}, r.half_size, r.half_size, r.density);
+        b2RevoluteJointDef def = b2DefaultRevoluteJointDef();
+        def.base.bodyIdA = pivot;
+        def.base.bodyIdB = box;
+        def.base.localFrameB.p = {-arm, 0.0f};
+        log_capture log;
+        const b2JointId joint = b2CreateRevoluteJoint(world.id, &def);
+        const std::string name = std::to_string(r.half_size) + " m, density " + std::to_string(r.density);
+        if (r.give) {
+            EXPECT_TRUE(B2_IS_NULL(joint)) << name;
+            EXPECT_EQ(log.errors(), std::vector<std::string>{std::string("ERROR: [BOX2D] Joint refused: the bodies' "
+                                                                         "inverse mass at its anchors, ") +
+                                                             r.give +
+                                                             " per kg, is over 9.2e+18 per kg, beyond which 2.4.1's "
+                                                             "joint solver leaves a float's range (a body too light, "
+                                                             "or too easily turned about its anchor)"})
+                << name;
+            continue;
+        }
+        ASSERT_TRUE(B2_IS_NON_NULL(joint)) << name;
+        float lowest = 0.0f;
+        for (int step = 0; step < 120; step++) {
+            b2World_Step(world.id, DT, 4);
+            const b2Transform pose = {b2Body_GetPosition(box), b2Body_GetRotation(box)};
+            const b2Vec2 pin = b2TransformWorldPoint(pose, {-arm, 0.0f});
+            ASSERT_LT(std::hypot(pin.x, pin.y), 0.01f * arm) << name << " at step " << step;
+            lowest = std::fmin(lowest, pose.p.y);
+        }
+        // It swung through the bottom.
+        EXPECT_LT(lowest, -0.99f * arm) << name;
+    }
+}
+
 TEST(Box2dAdapter, ShapesOfOneNegativeGroupNeverCollide) {
     struct row {
         int group_a;

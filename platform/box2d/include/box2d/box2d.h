@@ -207,7 +207,10 @@ b2ShapeId b2CreateCircleShape(b2BodyId body_id, const b2ShapeDef* def, const b2C
 // Joints
 
 b2RevoluteJointDef b2DefaultRevoluteJointDef();
-// A null id when the world or either body is invalid, or out of memory.
+// A null id when the world or either body is invalid, or out of memory, and,
+// with an error logged, when the bodies as they weigh then are too light at
+// the anchors for 2.4.1's solver: 1 / mass + (distance from the centre)² /
+// rotational inertia, for both bodies together, over 9.2e18 per kg.
 b2JointId b2CreateRevoluteJoint(b2WorldId world_id, const b2RevoluteJointDef* def);
 
 }  // namespace box2d_v3
