@@ -8,11 +8,18 @@ if(HALVORN_WERROR)
   list(APPEND HALVORN_WARNING_FLAGS -Werror)
 endif()
 
+# A Windows build made on another system runs its own programs under Wine.
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  set(HALVORN_TESTS_UNDER_WINE ON)
+else()
+  set(HALVORN_TESTS_UNDER_WINE OFF)
+endif()
+
 # The Windows runner that starts a Windows program under Wine and reports
 # its exit code (tests/support/wine_run.c): built for the cross build's own
 # tests and for a native build's tests of the Windows program.
 set(HALVORN_WINE_RUN "${CMAKE_BINARY_DIR}/tests/halvorn_wine_run.exe")
-if(CMAKE_CROSSCOMPILING OR HALVORN_WINDOWS_PROGRAM_DIR)
+if(HALVORN_TESTS_UNDER_WINE OR HALVORN_WINDOWS_PROGRAM_DIR)
   find_program(HALVORN_MINGW_CC x86_64-w64-mingw32-gcc-posix REQUIRED)
   add_custom_command(OUTPUT "${HALVORN_WINE_RUN}"
     COMMAND "${HALVORN_MINGW_CC}" -O2 ${HALVORN_WARNING_FLAGS} -o "${HALVORN_WINE_RUN}"
@@ -23,7 +30,7 @@ if(CMAKE_CROSSCOMPILING OR HALVORN_WINDOWS_PROGRAM_DIR)
   add_custom_target(halvorn_wine_run DEPENDS "${HALVORN_WINE_RUN}")
 endif()
 
-if(CMAKE_CROSSCOMPILING)
+if(HALVORN_TESTS_UNDER_WINE)
   # Cross-built tests run under Wine through CTest's emulator, a native
   # program built from the tests' launcher (tests/under_wine.cpp), which
   # passes them only on the runner's report of exit code 0.
@@ -62,9 +69,11 @@ endfunction()
 function(halvorn_gtest_program target)
   if(CMAKE_CROSSCOMPILING)
     halvorn_discover_tests(${target} PROPERTIES TIMEOUT 120 DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
-    add_dependencies(${target} halvorn_wine_run halvorn_under_wine)
   else()
     halvorn_discover_tests(${target} PROPERTIES TIMEOUT 60 DISCOVERY_TIMEOUT 60)
+  endif()
+  if(HALVORN_TESTS_UNDER_WINE)
+    add_dependencies(${target} halvorn_wine_run halvorn_under_wine)
   endif()
   if(WIN32)
     halvorn_copy_runtime_dlls(${target})
