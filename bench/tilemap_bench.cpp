@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/figures.h"
 #include "kit/render_grid.h"
 #include "kit/tilemap.h"
 
@@ -27,12 +28,6 @@ constexpr int WINDOW_H = 720;
 constexpr int BAKES = 20;
 
 double now_ms() { return static_cast<double>(SDL_GetTicksNS()) / 1e6; }
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
 
 // The level as the screens build it, the layer read straight from its file.
 tilemap* load_level(SDL_Renderer* renderer, const std::string& assets) {
@@ -123,7 +118,7 @@ int main(int argc, char** argv) {
     SDL_Log("Castle level %dx%d tiles, renderer %s, %d frames per figure", map->layer->cols, map->layer->rows,
             SDL_GetRendererName(renderer), frames);
     SDL_Log("bake into %dx%d chunks of %dx%d px: %.3f ms (median of %d)", grid->cols, grid->rows, grid->chunk_width,
-            grid->chunk_height, median(bakes), BAKES);
+            grid->chunk_height, bench_median(bakes), BAKES);
 
     const view views[] = {{"tilemap screen, scale 3 at 1280x720", 3.0f, 0, 0},
                           {"logical screen, scale 1 at 256x144 shown in 1280x720", 1.0f, 256, 144}};
