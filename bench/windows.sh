@@ -88,10 +88,8 @@ run_windows() {
 
 # The median server share of a frame, from the runs measure made.
 server_per_frame() {
-    paste "$work/server-$frames.txt" "$work/server-$short.txt" | awk -v n="$frames" -v s="$short" '
-        { v[NR] = ($1 - $2) * 1000 / (n - s) }
-        END { for (i = 1; i <= NR; i++) for (j = i + 1; j <= NR; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
-              printf "%.4f\n", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+    paste "$work/server-$frames.txt" "$work/server-$short.txt" | median_of '($1 - $2) * 1000 / (n - s)' |
+        awk '{ printf "%.4f\n", $1 }'
 }
 
 dir="$(engine_dir windows false)"
