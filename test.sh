@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up everything the project needs, builds it four times (plain; with
 # AddressSanitizer + UndefinedBehaviorSanitizer; the fuzz targets with clang;
-# cross-built for Windows) and runs the tests of the first three; the plain
-# build's tests hold the Windows program's too, which run it under Wine.
+# cross-built for Windows) and runs the tests of all four; the plain build's
+# tests hold the Windows program's too, which run it under Wine.
 # Whole-program tests need a display: a private Xvfb is started for them.
 set -Eeuo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -78,16 +78,16 @@ run_ctest() {
 }
 
 status=0
-run_ctest "$here/build" HALVORN_TEST_BUILD=plain || status=1
+run_ctest "$here/build" || status=1
 run_ctest "$here/build-asan" \
     LD_PRELOAD="$here/build-asan/tests/libhalvorn_keep_loaded.so" \
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:verify_asan_link_order=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0" || status=1
 # Replays every fuzz corpus, then fuzzes each target for a short fixed time.
-run_ctest "$here/build-fuzz" HALVORN_TEST_BUILD=fuzz || status=1
+run_ctest "$here/build-fuzz" || status=1
 # The cross-built unit and mixer tests, each run under Wine in the prefix above.
-run_ctest "$here/build-windows" HALVORN_TEST_BUILD=windows || status=1
+run_ctest "$here/build-windows" || status=1
 
 if [[ "$status" -ne 0 ]]; then
     halvorn_log "some tests failed (see above)"

@@ -8,16 +8,15 @@
 //   halvorn_audio_bench [assets folder] [seconds]
 #include <SDL3/SDL.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "audio/audio.h"
 #include "audio/audio_internal.h"
+#include "bench/figures.h"
 #include "engine/config.h"
 
 namespace {
@@ -30,17 +29,6 @@ const char* const EFFECTS[] = {
     "audio/sfx/interface/error_001.ogg",
 };
 
-double seconds_of(clockid_t clock) {
-    timespec t = {};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Median milliseconds of one audio_load of the file.
 double load_ms(const std::string& path, bool predecode) {
     std::vector<double> times;
@@ -51,23 +39,23 @@ double load_ms(const std::string& path, bool predecode) {
         if (!sound) return -1.0;
         audio_free(&sound);
     }
-    return median(times);
+    return bench_median(times);
 }
 
 // Audio-thread CPU milliseconds per second of output over the run; the
 // effects are started again whenever a track falls idle.
 double audio_thread_ms_per_second(double seconds, MIX_Audio* const* effects, int effect_count) {
-    const double wall_start = seconds_of(CLOCK_MONOTONIC);
-    const double process_start = seconds_of(CLOCK_PROCESS_CPUTIME_ID);
-    const double main_start = seconds_of(CLOCK_THREAD_CPUTIME_ID);
+    const double wall_start = bench_seconds(CLOCK_MONOTONIC);
+    const double process_start = bench_seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double main_start = bench_seconds(CLOCK_THREAD_CPUTIME_ID);
     int next = 0;
-    while (seconds_of(CLOCK_MONOTONIC) - wall_start < seconds) {
+    while (bench_seconds(CLOCK_MONOTONIC) - wall_start < seconds) {
         while (effect_count > 0 && audio_play_sfx(effects[next % effect_count])) next++;
         SDL_Delay(2);
     }
-    const double wall = seconds_of(CLOCK_MONOTONIC) - wall_start;
-    const double main_cpu = seconds_of(CLOCK_THREAD_CPUTIME_ID) - main_start;
-    const double audio_cpu = seconds_of(CLOCK_PROCESS_CPUTIME_ID) - process_start - main_cpu;
+    const double wall = bench_seconds(CLOCK_MONOTONIC) - wall_start;
+    const double main_cpu = bench_seconds(CLOCK_THREAD_CPUTIME_ID) - main_start;
+    const double audio_cpu = bench_seconds(CLOCK_PROCESS_CPUTIME_ID) - process_start - main_cpu;
     return audio_cpu * 1000.0 / wall;
 }
 

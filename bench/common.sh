@@ -43,6 +43,16 @@ run_engine() {
 }
 run_bare() { timed "$1" "$bare" "$2" "$size"; }
 
+# The median of the numbers on the lines of standard input; the benchmark
+# scripts take every median here.
+median() {
+    sort -g | awk 'NF { v[++k] = $1 } END { printf "%.10g\n", k % 2 ? v[(k + 1) / 2] : (v[k / 2] + v[k / 2 + 1]) / 2 }'
+}
+
+# The median of an awk expression over the lines of standard input, with n
+# the frames of a long run and s those of a short one.
+median_of() { awk -v n="$frames" -v s="$short" -v OFMT=%.10g "NF { print ($1) }" | median; }
+
 # Measures one variant; prints "steady_ms total_ms max_rss_kib fps".
 measure() {
     local runner="$1" dir="$2" long_cpu short_cpu rss wall rows=""
@@ -51,13 +61,8 @@ measure() {
         read -r short_cpu _ _ < <("$runner" "$dir" "$short")
         rows+="$long_cpu $short_cpu $rss $wall"$'\n'
     done
-    printf '%s' "$rows" | awk -v n="$frames" -v s="$short" '
-        { steady[NR] = ($1 - $2) * 1000 / (n - s); total[NR] = $1 * 1000 / n;
-          rss[NR] = $3; fps[NR] = $4 > 0 ? n / $4 : 0 }
-        function median(a, k,   i, j, t) {
-            for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-            return k % 2 ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2
-        }
-        END { printf "%.4f %.4f %d %.0f\n", median(steady, NR), median(total, NR), median(rss, NR), median(fps, NR) }'
+    echo "$(median_of '($1 - $2) * 1000 / (n - s)' <<<"$rows")" "$(median_of '$1 * 1000 / n' <<<"$rows")" \
+        "$(median_of '$3' <<<"$rows")" "$(median_of '$4 > 0 ? n / $4 : 0' <<<"$rows")" |
+        awk '{ printf "%.4f %.4f %d %.0f\n", $1, $2, $3, $4 }'
 }
 

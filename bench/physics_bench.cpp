@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/figures.h"
 #include "screens/physics_demo_internal.h"
 
 namespace {
@@ -39,9 +40,9 @@ struct figures {
     double worst;
 };
 
-figures summarise(std::vector<double> per_run) {
-    std::sort(per_run.begin(), per_run.end());
-    return {per_run[per_run.size() / 2], per_run.front(), per_run.back()};
+figures summarise(const std::vector<double>& per_run) {
+    const auto [best, worst] = std::minmax_element(per_run.begin(), per_run.end());
+    return {bench_median(per_run), *best, *worst};
 }
 
 }  // namespace

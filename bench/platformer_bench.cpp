@@ -7,12 +7,12 @@
 //   halvorn_platformer_bench [steps]     (reads build/bin/assets through title storage)
 #include <SDL3/SDL.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
+#include "bench/figures.h"
 #include "engine/storage.h"
 #include "kit/colliders.h"
 #include "kit/player.h"
@@ -43,8 +43,7 @@ double ns_per_step(const level& world, int steps, Intent intent_for) {
         }
         runs.push_back(static_cast<double>(SDL_GetTicksNS() - start) / steps);
     }
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
+    return bench_median(runs);
 }
 
 }  // namespace

@@ -50,8 +50,6 @@ wall() {
     awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f\n", e - s }'
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
 # Prints "engine_seconds bare_seconds" for one frame and out.
 measure_startup() {
     local runs=$((5 * repeats)) engine_times="" bare_times=""

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio/sfx.h"
+#include "bench/figures.h"
 
 int main(int argc, char** argv) {
     const int32_t seeds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
@@ -40,11 +41,10 @@ int main(int argc, char** argv) {
             nanoseconds += static_cast<double>(best);
             speed.push_back((n / RATE) / (static_cast<double>(best) / 1e9));
         }
-        std::sort(speed.begin(), speed.end());
-        const double slowest = speed.front();
+        const double slowest = *std::min_element(speed.begin(), speed.end());
         met = met && slowest >= 1000.0;
         std::printf("%-10s %10d %10.0f %12.1f %12.0f %12.0f\n", sfx_preset_name(preset), seeds, frames / seeds,
-                    nanoseconds / seeds / 1000.0, speed[speed.size() / 2], slowest);
+                    nanoseconds / seeds / 1000.0, bench_median(speed), slowest);
     }
     std::printf("goal (every seed of every preset at least 1000x real time): %s\n", met ? "met" : "not met");
     return 0;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/figures.h"
 #include "kit/fireknight_animations.h"
 #include "kit/sprite_sheet.h"
 
@@ -48,11 +49,11 @@ int main(int argc, char** argv) {
         sprite_sheet_cleanup(&sheet);
         ms.push_back(static_cast<double>(loaded - start) / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
+    const auto [fastest, slowest] = std::minmax_element(ms.begin(), ms.end());
     std::printf("Knight sheet %s (%dx%d), %d loads on the software renderer:\n", fireknight_animations.name,
                 fireknight_animations.columns * fireknight_animations.frame_width,
                 fireknight_animations.rows * fireknight_animations.frame_height, loads);
-    std::printf("  median %.2f ms, fastest %.2f ms, slowest %.2f ms\n", ms[ms.size() / 2], ms.front(), ms.back());
+    std::printf("  median %.2f ms, fastest %.2f ms, slowest %.2f ms\n", bench_median(ms), *fastest, *slowest);
     SDL_DestroyRenderer(renderer);
     SDL_DestroySurface(target);
     SDL_Quit();

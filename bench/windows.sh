@@ -14,8 +14,8 @@
 # Per-frame figures are medians of (CPU of a long run - CPU of a short run) /
 # (frame difference). Under Wine, part of the work is done by the Wine
 # server on the program's behalf; its CPU time is counted with the program's
-# and shown on its own as well. Uses WINEPREFIX when set, else a prefix of
-# its own.
+# and shown on its own as well. Runs in a copy of WINEPREFIX when set, else
+# in a new prefix; either is removed with its Wine server at the end.
 set -Eeuo pipefail
 
 if [[ $# -lt 2 ]]; then
@@ -44,8 +44,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 windows_engine="$windows_build/bin/HalvornEngine.exe"
 [[ -f "$windows_engine" ]] || { echo "missing $windows_engine (build the Windows program first)" >&2; exit 1; }
 export WINEDEBUG=-all
-if [[ -z "${WINEPREFIX:-}" ]]; then
-    export WINEPREFIX="$work/wine-prefix"
+# The runs have a Wine prefix of their own, so that the Wine server stopped
+# at the end is theirs alone: a caller's prefix is copied, not used.
+caller_prefix="${WINEPREFIX:-}"
+export WINEPREFIX="$work/wine-prefix"
+if [[ -n "$caller_prefix" ]]; then
+    cp -a "$caller_prefix" "$WINEPREFIX"
+else
     wineboot -i >/dev/null 2>&1
 fi
 # One Wine server for the whole run, so that its CPU time can be read.
@@ -83,10 +88,8 @@ run_windows() {
 
 # The median server share of a frame, from the runs measure made.
 server_per_frame() {
-    paste "$work/server-$frames.txt" "$work/server-$short.txt" | awk -v n="$frames" -v s="$short" '
-        { v[NR] = ($1 - $2) * 1000 / (n - s) }
-        END { for (i = 1; i <= NR; i++) for (j = i + 1; j <= NR; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
-              printf "%.4f\n", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+    paste "$work/server-$frames.txt" "$work/server-$short.txt" | median_of '($1 - $2) * 1000 / (n - s)' |
+        awk '{ printf "%.4f\n", $1 }'
 }
 
 dir="$(engine_dir windows false)"

@@ -1,30 +1,79 @@
-# GoogleTest programs of the project, native or cross-built.
+# GoogleTest programs of the project, native or cross-built, and the tools
+# that run Windows programs under Wine for the tests.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-if(CMAKE_CROSSCOMPILING)
-  # Cross-built tests run under Wine, started by a Windows program that
-  # reports their exit code (tests/support/wine_run.c), through a script that
-  # hands CTest their output once they have ended (cmake/run_under_wine.sh).
-  find_program(HALVORN_WINE NAMES wine wine64 REQUIRED)
-  add_executable(halvorn_wine_run "${CMAKE_SOURCE_DIR}/tests/support/wine_run.c")
-  target_compile_options(halvorn_wine_run PRIVATE -Wall -Wextra $<$<BOOL:${HALVORN_WERROR}>:-Werror>)
-  set_target_properties(halvorn_wine_run PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-  set(CMAKE_CROSSCOMPILING_EMULATOR
-      "${CMAKE_SOURCE_DIR}/cmake/run_under_wine.sh;${HALVORN_WINE};${CMAKE_BINARY_DIR}/tests/halvorn_wine_run.exe")
+set(HALVORN_WARNING_FLAGS -Wall -Wextra)
+if(HALVORN_WERROR)
+  list(APPEND HALVORN_WARNING_FLAGS -Werror)
 endif()
+
+# A Windows build made on another system runs its own programs under Wine.
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  set(HALVORN_TESTS_UNDER_WINE ON)
+else()
+  set(HALVORN_TESTS_UNDER_WINE OFF)
+endif()
+
+# The Windows runner that starts a Windows program under Wine and reports
+# its exit code (tests/support/wine_run.c): built for the cross build's own
+# tests and for a native build's tests of the Windows program.
+set(HALVORN_WINE_RUN "${CMAKE_BINARY_DIR}/tests/halvorn_wine_run.exe")
+if(HALVORN_TESTS_UNDER_WINE OR HALVORN_WINDOWS_PROGRAM_DIR)
+  find_program(HALVORN_MINGW_CC x86_64-w64-mingw32-gcc-posix REQUIRED)
+  add_custom_command(OUTPUT "${HALVORN_WINE_RUN}"
+    COMMAND "${HALVORN_MINGW_CC}" -O2 ${HALVORN_WARNING_FLAGS} -o "${HALVORN_WINE_RUN}"
+            "${CMAKE_SOURCE_DIR}/tests/support/wine_run.c"
+    DEPENDS "${CMAKE_SOURCE_DIR}/tests/support/wine_run.c" "${CMAKE_SOURCE_DIR}/tests/support/wine_report.h"
+    COMMENT "Cross-building the Wine runner of the tests"
+    VERBATIM)
+  add_custom_target(halvorn_wine_run DEPENDS "${HALVORN_WINE_RUN}")
+endif()
+
+if(HALVORN_TESTS_UNDER_WINE)
+  # Cross-built tests run under Wine through CTest's emulator, a native
+  # program built from the tests' launcher (tests/under_wine.cpp), which
+  # passes them only on the runner's report of exit code 0.
+  find_program(HALVORN_WINE NAMES wine wine64 REQUIRED)
+  find_program(HALVORN_HOST_CXX NAMES c++ g++ REQUIRED)
+  set(HALVORN_UNDER_WINE "${CMAKE_BINARY_DIR}/tests/halvorn_under_wine")
+  set(sources "${CMAKE_SOURCE_DIR}/tests/under_wine.cpp" "${CMAKE_SOURCE_DIR}/tests/support/launch.cpp")
+  add_custom_command(OUTPUT "${HALVORN_UNDER_WINE}"
+    COMMAND "${HALVORN_HOST_CXX}" -std=c++20 -O2 ${HALVORN_WARNING_FLAGS} -I "${CMAKE_SOURCE_DIR}/tests"
+            -o "${HALVORN_UNDER_WINE}" ${sources}
+    DEPENDS ${sources} "${CMAKE_SOURCE_DIR}/tests/support/launch.h" "${CMAKE_SOURCE_DIR}/tests/support/wine_report.h"
+    COMMENT "Building the native emulator that runs the cross-built tests under Wine"
+    VERBATIM)
+  add_custom_target(halvorn_under_wine DEPENDS "${HALVORN_UNDER_WINE}")
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${HALVORN_UNDER_WINE};${HALVORN_WINE};${HALVORN_WINE_RUN}")
+endif()
+
+# Registers the tests that a GoogleTest program lists (gtest_discover_tests
+# with the arguments after the target). When the built program lists none,
+# gtest_discover_tests registers nothing and says nothing: then the test run
+# fails before any test, with the reason.
+function(halvorn_discover_tests target)
+  gtest_discover_tests(${target} ${ARGN})
+  set(check "${CMAKE_CURRENT_BINARY_DIR}/${target}_lists_tests.cmake")
+  file(GENERATE OUTPUT "${check}" CONTENT
+"if(EXISTS \"$<TARGET_FILE:${target}>\" AND NOT ${target}_TESTS)
+  message(SEND_ERROR \"$<TARGET_FILE:${target}> lists no tests: --gtest_list_tests printed no test names\")
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${check}")
+endfunction()
 
 # Registers the tests of a GoogleTest program with CTest. A cross-built
 # program is listed when CTest runs, under the emulator (Wine) and the test
 # run's environment, not while building; on Windows its DLLs go beside it.
 function(halvorn_gtest_program target)
   if(CMAKE_CROSSCOMPILING)
-    gtest_discover_tests(${target} PROPERTIES TIMEOUT 120 DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
+    halvorn_discover_tests(${target} PROPERTIES TIMEOUT 120 DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST)
   else()
-    gtest_discover_tests(${target} PROPERTIES TIMEOUT 60 DISCOVERY_TIMEOUT 60)
+    halvorn_discover_tests(${target} PROPERTIES TIMEOUT 60 DISCOVERY_TIMEOUT 60)
   endif()
-  if(CMAKE_CROSSCOMPILING)
-    add_dependencies(${target} halvorn_wine_run)
+  if(HALVORN_TESTS_UNDER_WINE)
+    add_dependencies(${target} halvorn_wine_run halvorn_under_wine)
   endif()
   if(WIN32)
     halvorn_copy_runtime_dlls(${target})

@@ -45,10 +45,9 @@ struct config_record {
 config_record* config = nullptr;
 
 constexpr const char* CFG_DEFAULT_CAPTURE_DIRECTORY = "captures";
-// The longest line inih takes whole. It reads INI_MAX_LINE - 1 bytes at a
-// time, cuts a longer line there, drops the rest and counts the line as one
-// it could not read; a line of exactly that length it cannot tell from a
-// longer one, so it counts that one too.
+// The longest line inih takes whole, without its line end. It reads
+// INI_MAX_LINE - 1 bytes at a time and cuts a longer line there; a line of
+// exactly that length it cannot tell from a longer one.
 constexpr size_t CFG_LINE_READ = INI_MAX_LINE - 2;
 
 using directory_text = char[CFG_CAPTURE_DIRECTORY_SIZE];
@@ -272,6 +271,46 @@ bool cfg_write_file(const char* path) {
     return true;
 }
 
+// The settings file as handed to inih, a line at a time.
+struct cfg_line_source {
+    FILE* file;
+    int32_t lines;           // lines handed over so far
+    int32_t first_too_long;  // the first line longer than CFG_LINE_READ, or 0
+};
+
+// inih's reader (given INI_MAX_LINE bytes): hands over the file's next line
+// as fgets would, judged first by its length in the file without its line
+// end ("\n", "\r\n" or none at the end of the file) and, on the first line,
+// without a UTF-8 byte-order mark. A longer line comes over empty, so that
+// no cut part of it is used, and is noted; a CR LF comes over as LF, which
+// inih trims alike.
+char* cfg_read_line(char* buffer, int size, void* stream) {
+    cfg_line_source& source = *static_cast<cfg_line_source*>(stream);
+    // The buffer keeps one byte beyond the longest line: a CR before the LF.
+    const size_t longest = SDL_min(CFG_LINE_READ, static_cast<size_t>(size) - 2);
+    size_t read = 0;    // bytes taken from the file, the LF included
+    size_t length = 0;  // of the line
+    int c = EOF;
+    while ((c = std::fgetc(source.file)) != EOF) {
+        read++;
+        if (c == '\n') break;
+        if (length <= longest) buffer[length] = static_cast<char>(c);
+        length++;
+        if (source.lines == 0 && read == 3 && SDL_memcmp(buffer, "\xEF\xBB\xBF", 3) == 0) length = 0;
+    }
+    if (read == 0) return nullptr;
+    source.lines++;
+    const bool ended = c == '\n';
+    if (ended && length > 0 && length <= longest + 1 && buffer[length - 1] == '\r') length--;
+    if (length > longest) {
+        if (source.first_too_long == 0) source.first_too_long = source.lines;
+        length = 0;
+    }
+    if (ended) buffer[length++] = '\n';
+    buffer[length] = '\0';
+    return buffer;
+}
+
 // Skips the leading blanks that strtol skips.
 std::string_view cfg_skip_blanks(std::string_view text) {
     while (!text.empty() && cfg_is_blank(text.front())) text.remove_prefix(1);
@@ -322,18 +361,20 @@ bool cfg_load() {
     SDL_Log("[CONFIG] Loading config file: %s", CFG_FILE_PATH);
     // Opened here rather than by ini_parse so that a read that fails part way
     // (a directory in the file's place, an I/O error) counts as unreadable
-    // instead of as a short file. Binary, as it is written: the reader drops
-    // the CR of a CR LF line itself, and a text-mode read on Windows would end
-    // the file at its first Ctrl-Z byte.
+    // instead of as a short file. Binary, as it is written: the line reader
+    // drops the CR of a CR LF line itself, and a text-mode read on Windows
+    // would end the file at its first Ctrl-Z byte.
     FILE* file = std::fopen(CFG_FILE_PATH, "rb");
-    const int parsed = file ? ini_parse_file(file, cfg_load_handler, nullptr) : -1;
+    cfg_line_source source = {file, 0, 0};
+    const int parsed = file ? ini_parse_stream(cfg_read_line, &source, cfg_load_handler, nullptr) : -1;
     const bool read_failed = !file || std::ferror(file) != 0;
     if (file) std::fclose(file);
     if (parsed < 0 || read_failed) {
         config->file_unreadable = true;
         return engine_error("[CONFIG] Error loading/parsing config file: %s", CFG_FILE_PATH);
     }
-    config->first_unusable_line = parsed;
+    const int32_t too_long = source.first_too_long;
+    config->first_unusable_line = parsed > 0 && (too_long == 0 || parsed < too_long) ? parsed : too_long;
     return true;
 }
 

@@ -33,7 +33,9 @@ bool render_grid_end_chunk(SDL_Renderer* renderer, SDL_Texture* previous);
 
 // Drawing. Chunk (r, c) lands at origin + (c, r) x chunk size x scale; ranges
 // are clamped to the grid. Chunks blend as premultiplied colour, which is what
-// blended drawing between begin and end leaves in them.
+// blended drawing between begin and end leaves in them. A chunk of only opaque
+// and clear pixels blends the same on SDL_BLENDMODE_BLEND, which SDL's
+// software renderer does faster; the bake puts such chunks on it.
 bool render_grid_draw_range(SDL_Renderer* renderer, const render_grid* grid, tile_range rows, tile_range cols,
                             SDL_FPoint origin, float scale);
 bool render_grid_draw(SDL_Renderer* renderer, const render_grid* grid, SDL_FPoint origin, float scale);

@@ -28,6 +28,44 @@ bool tilemap_check_gid_bounds(const tilemap* map) {
                         used, capacity, map->first_gid, highest);
 }
 
+// Per tile of an image cut into tiles of the given size, row-major: whether
+// it holds a pixel of alpha strictly between 0 and 255. Null with a message
+// when memory runs out.
+bool* tilemap_find_translucent_tiles(SDL_Surface* image, int32_t tile_width, int32_t tile_height) {
+    SDL_Surface* rgba =
+        image->format == SDL_PIXELFORMAT_RGBA32 ? image : SDL_ConvertSurface(image, SDL_PIXELFORMAT_RGBA32);
+    const int32_t columns = image->w / tile_width;
+    const size_t count = static_cast<size_t>(columns) * static_cast<size_t>(image->h / tile_height);
+    bool* translucent = rgba ? static_cast<bool*>(SDL_calloc(count, sizeof(bool))) : nullptr;
+    if (!translucent) {
+        engine_error("[TILEMAP] Memory allocation failed, error: %s", SDL_GetError());
+    } else {
+        for (int y = 0; y < rgba->h; y++) {
+            const Uint8* pixel = static_cast<const Uint8*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
+            bool* tiles = translucent + static_cast<size_t>(y / tile_height) * static_cast<size_t>(columns);
+            for (int x = 0; x < rgba->w; x++, pixel += 4) {
+                if (pixel[3] != 0 && pixel[3] != 255) tiles[x / tile_width] = true;
+            }
+        }
+    }
+    if (rgba != image) SDL_DestroySurface(rgba);
+    return translucent;
+}
+
+// Whether a tile of the cells holds a translucent pixel; the ranges are
+// clamped to the layer, and ids beyond the tileset draw nothing.
+bool tilemap_cells_translucent(const tilemap* map, tile_range rows, tile_range cols) {
+    rows = tile_range_clamp(rows, map->layer->rows);
+    cols = tile_range_clamp(cols, map->layer->cols);
+    for (int32_t r = rows.first; r < rows.last; r++) {
+        for (int32_t c = cols.first; c < cols.last; c++) {
+            const tile t = tile_decode_gid(tile_grid_gid(map->layer, r, c), map->first_gid, map->columns);
+            if (t.index >= 0 && t.row < map->rows && (!map->translucent || map->translucent[t.index])) return true;
+        }
+    }
+    return false;
+}
+
 // The tile rows or columns of chunk row or column i, N tiles per chunk.
 tile_range chunk_span(int32_t i, int32_t n) {
     const int64_t first = static_cast<int64_t>(i) * n;
@@ -49,6 +87,7 @@ tilemap* tilemap_new() {
 void tilemap_cleanup(tilemap** map) {
     if (!map || !*map) return;
     if ((*map)->tileset) SDL_DestroyTexture((*map)->tileset);
+    SDL_free((*map)->translucent);
     free_layer(*map);
     SDL_free(*map);
     *map = nullptr;
@@ -59,27 +98,40 @@ bool tilemap_load_tileset(tilemap* map, SDL_Renderer* renderer, const char* path
     if (tile_width < 1 || tile_height < 1) {
         return engine_error("[TILEMAP] A tile size of %dx%d is not usable", tile_width, tile_height);
     }
-    SDL_Texture* texture = IMG_LoadTexture(renderer, path);
-    if (!texture) return engine_error("[TILEMAP] IMG_LoadTexture failed for %s, error: %s", path, SDL_GetError());
-    float w = 0.0f;
-    float h = 0.0f;
-    if (!SDL_GetTextureSize(texture, &w, &h)) {
-        engine_error("[TILEMAP] SDL_GetTextureSize failed for %s, error: %s", path, SDL_GetError());
-        SDL_DestroyTexture(texture);
+    // IMG_LoadTexture's two steps, taken apart to read the tiles' alpha from
+    // the image on the way; a failure in either is reported as that call's.
+    SDL_Surface* image = IMG_Load(path);
+    SDL_Texture* texture = image ? SDL_CreateTextureFromSurface(renderer, image) : nullptr;
+    if (!texture) {
+        engine_error("[TILEMAP] IMG_LoadTexture failed for %s, error: %s", path, SDL_GetError());
+        SDL_DestroySurface(image);
         return false;
     }
+    float w = 0.0f;
+    float h = 0.0f;
+    const bool sized = SDL_GetTextureSize(texture, &w, &h);
     const int32_t width = static_cast<int32_t>(w);
     const int32_t height = static_cast<int32_t>(h);
-    if (width % tile_width != 0 || height % tile_height != 0) {
+    bool* translucent = nullptr;
+    if (!sized) {
+        engine_error("[TILEMAP] SDL_GetTextureSize failed for %s, error: %s", path, SDL_GetError());
+    } else if (width % tile_width != 0 || height % tile_height != 0) {
         engine_error("[TILEMAP] Tileset %s is %dx%d, which does not divide by %dx%d. Tileset margin and "
                      "spacing are not supported.",
                      path, width, height, tile_width, tile_height);
+    } else {
+        translucent = tilemap_find_translucent_tiles(image, tile_width, tile_height);
+    }
+    SDL_DestroySurface(image);
+    if (!translucent) {
         SDL_DestroyTexture(texture);
         return false;
     }
     SDL_SetTextureScaleMode(texture, SDL_SCALEMODE_NEAREST);
     if (map->tileset) SDL_DestroyTexture(map->tileset);
+    SDL_free(map->translucent);
     map->tileset = texture;
+    map->translucent = translucent;
     map->tile_width = tile_width;
     map->tile_height = tile_height;
     map->columns = width / tile_width;
@@ -173,11 +225,20 @@ render_grid* tilemap_to_render_grid(SDL_Renderer* renderer, const tilemap* map, 
             }
             const SDL_FPoint origin = {-static_cast<float>(static_cast<int64_t>(c) * chunk_width),
                                        -static_cast<float>(static_cast<int64_t>(r) * chunk_height)};
-            const bool drawn = tilemap_draw_range(renderer, map, chunk_span(r, n), chunk_span(c, n), origin, 1.0f);
+            const tile_range rows = chunk_span(r, n);
+            const tile_range cols = chunk_span(c, n);
+            const bool drawn = tilemap_draw_range(renderer, map, rows, cols, origin, 1.0f);
             const bool restored = render_grid_end_chunk(renderer, previous);
             if (!drawn || !restored) {
                 render_grid_cleanup(&grid);
                 return nullptr;
+            }
+            // Opaque and clear pixels blend alike as straight or premultiplied
+            // colour, and SDL's software renderer blends straight colour
+            // faster. Should the call fail, the premultiplied blend stays
+            // exact.
+            if (!tilemap_cells_translucent(map, rows, cols)) {
+                SDL_SetTextureBlendMode(render_grid_get(grid, r, c), SDL_BLENDMODE_BLEND);
             }
         }
     }

@@ -17,8 +17,9 @@ struct tilemap {
     int32_t columns;  // tiles per tileset row
     int32_t rows;     // tileset rows
     uint32_t first_gid;
-    tile_grid* layer;  // owned; null until loaded
-    float scale;       // above 0
+    bool* translucent;  // owned, with the tileset; per tile: has a pixel of alpha strictly between 0 and 255
+    tile_grid* layer;   // owned; null until loaded
+    float scale;        // above 0
 };
 
 // Life cycle. A new tilemap has no tileset, no layer and scale 1; null with a
@@ -29,7 +30,8 @@ void tilemap_cleanup(tilemap** map);
 
 // Loading. Each load replaces its part only when the new one is usable, then
 // checks that every GID of the layer has a tile (the new part stays when the
-// check fails). The layer is read through game-file storage.
+// check fails). The tileset load also notes which tiles hold translucent
+// pixels. The layer is read through game-file storage.
 bool tilemap_load_tileset(tilemap* map, SDL_Renderer* renderer, const char* path, int32_t tile_width,
                           int32_t tile_height, uint32_t first_gid);
 bool tilemap_load_csv(tilemap* map, const char* path);
@@ -49,5 +51,7 @@ bool tilemap_draw(SDL_Renderer* renderer, const tilemap* map, SDL_FPoint origin)
 
 // Bakes the layer at scale 1 into a new render grid of chunks of N x N tiles;
 // null with a message on failure, leaving no grid and the previous render
-// target restored. The tilemap is not changed.
+// target restored. A chunk none of whose tiles holds a translucent pixel
+// blends as straight colour (see render_grid_draw_range). The tilemap is not
+// changed.
 render_grid* tilemap_to_render_grid(SDL_Renderer* renderer, const tilemap* map, int32_t tiles_per_chunk);

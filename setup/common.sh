@@ -7,7 +7,6 @@
 # downloaded file against the hashes of that index.
 
 readonly DEPS_DIR="${XDG_CACHE_HOME:-$HOME/.cache}/halvorn-engine/deps"
-readonly STAMP_NAME=".deps-stamp"
 # The suite the SDL family (and inih) come from: the release after this one.
 readonly SOURCE_SUITE=trixie
 JOBS="$(nproc)"
@@ -292,4 +291,104 @@ fetch_source() {
         run_logged "$logfile" patch -d "$dest" "-p$strip" --forward --batch \
             -i "$dest/debian/patches/$patchfile"
     done <"$series"
+}
+
+# ------------------------------------------------ building source packages ---
+
+# A finished install leaves a stamp of "key=value" lines: name, version (the
+# upstream one), debian-version and recipe. A prefix of one library holds its
+# stamp as .deps-stamp; the Windows prefix, shared by all its libraries, holds
+# one stamp per library in .stamps/.
+stamp_file() {  # TARGET PREFIX NAME
+    if [[ "$1" == windows ]]; then
+        printf '%s' "$2/.stamps/$3"
+    else
+        printf '%s' "$2/.deps-stamp"
+    fi
+}
+
+# Prints the value of KEY in stamp FILE.
+stamp_value() {  # FILE KEY
+    sed -n "s/^$2=//p" "$1"
+}
+
+# A target's build settings, set by <TARGET>_build_tools PREFIX PREFIX_PATH
+# of its recipe file: the recipe number, the environment and the extra
+# options of the builds, the C compiler and the archiver.
+BUILD_RECIPE=""
+BUILD_ENV=()
+BUILD_CMAKE_ARGS=()
+BUILD_CONFIGURE_ARGS=()
+BUILD_CC=""
+BUILD_AR=""
+
+# Prefixes that a library was built into during this run.
+declare -A BUILT_INTO=()
+
+# build_dep TARGET NAME SRCPKG DEBIAN_VERSION PREFIX PREFIX_PATH KIND [options...]
+# Builds source package SRCPKG at DEBIAN_VERSION for TARGET (linux or
+# windows) into PREFIX, on the libraries installed in the ';'-separated
+# PREFIX_PATH. KIND is "cmake[:SUBDIR]" (options are CMake options),
+# "autotools" (options go to configure) or "inih". Skipped when the stamp
+# records this source version and the target's recipe, unless a library was
+# built into PREFIX earlier in this run: the later ones link it. The options
+# given here belong to both recipes.
+build_dep() {
+    local target="$1" name="$2" srcpkg="$3" debver="$4" prefix="$5" prefix_path="$6" kind="$7"
+    shift 7
+    [[ -n "$debver" ]] || { log "no source version known for $srcpkg"; false; }
+    "${target}_build_tools" "$prefix" "$prefix_path"
+    local stamp upver
+    stamp="$(stamp_file "$target" "$prefix" "$name")"
+    upver="$(upstream_version "$debver")"
+    if [[ -z "${BUILT_INTO[$prefix]:-}" && -f "$stamp" ]] \
+            && [[ "$(stamp_value "$stamp" debian-version)" == "$debver" ]] \
+            && [[ "$(stamp_value "$stamp" recipe)" == "$BUILD_RECIPE" ]]; then
+        log "$target $name: already built ($debver)"
+        return 0
+    fi
+    BUILT_INTO[$prefix]=1
+    local work="$DEPS_DIR/build/$target-$name-$upver"
+    local buildlog="$DEPS_DIR/logs/$target-$name-$upver.build.log"
+    rm -rf "$work"
+    mkdir -p "$work"
+    : >"$buildlog"
+    fetch_source "$srcpkg" "$debver" "$work/src" "$buildlog"
+
+    step "building $target $name $upver into $prefix" \
+         "read $buildlog; fix the cause (often a missing -dev package) and re-run"
+    case "$kind" in
+        cmake*)
+            local subdir="${kind#cmake}"
+            subdir="${subdir#:}"
+            run_logged "$buildlog" env "${BUILD_ENV[@]}" cmake -S "$work/src/$subdir" -B "$work/build" -G Ninja \
+                "${BUILD_CMAKE_ARGS[@]}" \
+                -DCMAKE_BUILD_TYPE=Release \
+                -DCMAKE_INSTALL_PREFIX="$prefix" \
+                -DCMAKE_INSTALL_LIBDIR=lib \
+                -DCMAKE_PREFIX_PATH="$prefix_path" \
+                "$@"
+            run_logged "$buildlog" env "${BUILD_ENV[@]}" cmake --build "$work/build" --parallel "$JOBS"
+            run_logged "$buildlog" cmake --install "$work/build"
+            ;;
+        autotools)
+            (cd "$work/src" && run_logged "$buildlog" env "${BUILD_ENV[@]}" ./configure \
+                "${BUILD_CONFIGURE_ARGS[@]}" --prefix="$prefix" "$@" \
+                && run_logged "$buildlog" make -j "$JOBS" \
+                && run_logged "$buildlog" make install)
+            ;;
+        inih)
+            build_inih "$work/src" "$prefix" "$BUILD_CC" "$BUILD_AR" "$upver" "$buildlog"
+            ;;
+        *)
+            log "unknown build kind $kind"
+            false
+            ;;
+    esac
+    mkdir -p "$(dirname "$stamp")"
+    printf 'name=%s\nversion=%s\ndebian-version=%s\nrecipe=%s\n' \
+        "$name" "$upver" "$debver" "$BUILD_RECIPE" >"$stamp"
+    rm -rf "$work"
+    rmdir "$DEPS_DIR/build" 2>/dev/null || true
+    log "$target $name $upver installed in $prefix (log: $buildlog)"
 }

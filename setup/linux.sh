@@ -44,11 +44,12 @@ readonly SDL_VERSION_RE='^3\.2\.[0-9]+$'
 # Prints the prefix of the newest finished install of dependency $1 whose
 # version matches the regular expression $2.
 find_stamped_prefix() {
-    local name="$1" version_re="$2" dir version found=""
+    local name="$1" version_re="$2" dir stamp version found=""
     for dir in "$DEPS_DIR/$name"-[0-9]*; do
-        [[ -f "$dir/$STAMP_NAME" ]] || continue
-        grep -qx "recipe=$LINUX_RECIPE" "$dir/$STAMP_NAME" || continue
-        version="$(sed -n 's/^version=//p' "$dir/$STAMP_NAME")"
+        stamp="$(stamp_file linux "$dir" "$name")"
+        [[ -f "$stamp" ]] || continue
+        [[ "$(stamp_value "$stamp" recipe)" == "$LINUX_RECIPE" ]] || continue
+        version="$(stamp_value "$stamp" version)"
         [[ "$version" =~ $version_re ]] || continue
         found+="$dir"$'\n'
     done
@@ -56,21 +57,33 @@ find_stamped_prefix() {
     printf '%s' "$found" | sort -V | tail -n 1
 }
 
-# build_dep NAME LABEL SRCPKG VERSION_RE KIND PREFIX_PATH [cmake args...]
-# Builds source package SRCPKG of $SOURCE_SUITE, whose upstream version must
-# match VERSION_RE, into $DEPS_DIR/NAME-<version>: with CMake (KIND cmake) or
-# as inih (KIND inih). Sets BUILT_PREFIX to the install prefix and
-# BUILT_VERSION to the Debian source version (both reused from the cache
-# when stamped).
+# What build_dep builds Linux libraries with: the host's tools, and run paths
+# to the libraries they link.
+linux_build_tools() {  # PREFIX PREFIX_PATH
+    local prefix="$1" prefix_path="$2"
+    BUILD_RECIPE="$LINUX_RECIPE"
+    BUILD_ENV=()
+    BUILD_CMAKE_ARGS=(-DCMAKE_INSTALL_RPATH="${prefix_path//;//lib;}${prefix_path:+/lib;}$prefix/lib")
+    BUILD_CONFIGURE_ARGS=()
+    BUILD_CC=gcc
+    BUILD_AR=ar
+}
+
+# linux_dep NAME SRCPKG VERSION_RE KIND PREFIX_PATH [options...]
+# Builds the source package SRCPKG of $SOURCE_SUITE, whose upstream version
+# must match VERSION_RE, into $DEPS_DIR/NAME-<version> (build_dep). Sets
+# BUILT_PREFIX to the install prefix and BUILT_VERSION to the Debian source
+# version; a finished install of a matching version is reused without asking
+# the archive.
 BUILT_PREFIX=""
 BUILT_VERSION=""
-build_dep() {
-    local name="$1" label="$2" srcpkg="$3" version_re="$4" kind="$5" prefix_path="$6"; shift 6
+linux_dep() {
+    local name="$1" srcpkg="$2" version_re="$3" kind="$4" prefix_path="$5"; shift 5
     local found
     if found="$(find_stamped_prefix "$name" "$version_re")"; then
-        log "$label: already built in $found"
+        log "linux $name: already built in $found"
         BUILT_PREFIX="$found"
-        BUILT_VERSION="$(sed -n 's/^debian-version=//p' "$found/$STAMP_NAME")"
+        BUILT_VERSION="$(stamp_value "$(stamp_file linux "$found" "$name")" debian-version)"
         return 0
     fi
 
@@ -85,40 +98,10 @@ build_dep() {
         log "$srcpkg is version $debver, which this recipe does not build ($version_re)"
         false
     fi
-
-    local prefix="$DEPS_DIR/$name-$upver"
-    local work="$DEPS_DIR/build/$name-$upver"
-    local buildlog="$DEPS_DIR/logs/$name-$upver.build.log"
-    rm -rf "$work" "$prefix"
-    mkdir -p "$work"
-    : >"$buildlog"
-    fetch_source "$srcpkg" "$debver" "$work/src" "$buildlog"
-
-    step "building $label $upver into $prefix" \
-         "read $buildlog; fix the cause (often a missing -dev package) and re-run"
-    case "$kind" in
-        cmake)
-            run_logged "$buildlog" cmake -S "$work/src" -B "$work/build" -G Ninja \
-                -DCMAKE_BUILD_TYPE=Release \
-                -DCMAKE_INSTALL_PREFIX="$prefix" \
-                -DCMAKE_INSTALL_LIBDIR=lib \
-                -DCMAKE_PREFIX_PATH="$prefix_path" \
-                -DCMAKE_INSTALL_RPATH="${prefix_path//;//lib;}${prefix_path:+/lib;}$prefix/lib" \
-                "$@"
-            run_logged "$buildlog" cmake --build "$work/build" --parallel "$JOBS"
-            run_logged "$buildlog" cmake --install "$work/build"
-            ;;
-        inih)
-            build_inih "$work/src" "$prefix" gcc ar "$upver" "$buildlog"
-            ;;
-    esac
-    printf 'name=%s\nversion=%s\ndebian-version=%s\nrecipe=%s\n' \
-        "$name" "$upver" "$debver" "$LINUX_RECIPE" >"$prefix/$STAMP_NAME"
-    rm -rf "$work"
-    rmdir "$DEPS_DIR/build" 2>/dev/null || true
-    log "$label $upver installed in $prefix (log: $buildlog)"
-    BUILT_PREFIX="$prefix"
+    BUILT_PREFIX="$DEPS_DIR/$name-$upver"
     BUILT_VERSION="$debver"
+    rm -rf "$BUILT_PREFIX"
+    build_dep linux "$name" "$srcpkg" "$debver" "$BUILT_PREFIX" "$prefix_path" "$kind" "$@"
 }
 
 # Installs the Linux packages, SDL and inih; sets LINUX_PREFIX_PATH, the
@@ -166,7 +149,7 @@ linux_setup() {
         [[ -f "$font" ]] || { log "missing font file $font"; false; }
     done
 
-    build_dep inih inih libinih '^[0-9]+$' inih ""
+    linux_dep inih libinih '^[0-9]+$' inih ""
     INIH_PREFIX="$BUILT_PREFIX"
     INIH_SOURCE_VERSION="$BUILT_VERSION"
     if [[ "$sdl_mode" == system ]]; then
@@ -177,13 +160,13 @@ linux_setup() {
         LINUX_PREFIX_PATH="$INIH_PREFIX"
         return 0
     fi
-    build_dep sdl3 SDL3 libsdl3 "$SDL_VERSION_RE" cmake "" \
+    linux_dep sdl3 libsdl3 "$SDL_VERSION_RE" cmake "" \
         -DSDL_SHARED=ON -DSDL_STATIC=OFF \
         -DSDL_TESTS=OFF -DSDL_TEST_LIBRARY=OFF -DSDL_EXAMPLES=OFF \
         -DSDL_INSTALL_DOCS=OFF -DSDL_X11=ON -DSDL_WAYLAND=ON
     local sdl3_prefix="$BUILT_PREFIX"
     SDL_SOURCE_VERSIONS[sdl3]="$BUILT_VERSION"
-    build_dep sdl3-image SDL3_image libsdl3-image "$SDL_VERSION_RE" cmake "$sdl3_prefix" \
+    linux_dep sdl3-image libsdl3-image "$SDL_VERSION_RE" cmake "$sdl3_prefix" \
         -DBUILD_SHARED_LIBS=ON \
         -DSDLIMAGE_VENDORED=OFF -DSDLIMAGE_STRICT=ON -DSDLIMAGE_DEPS_SHARED=OFF \
         -DSDLIMAGE_SAMPLES=OFF -DSDLIMAGE_TESTS=OFF \
@@ -193,7 +176,7 @@ linux_setup() {
         -DSDLIMAGE_JPG=ON -DSDLIMAGE_JPG_SAVE=ON
     local image_prefix="$BUILT_PREFIX"
     SDL_SOURCE_VERSIONS[sdl3-image]="$BUILT_VERSION"
-    build_dep sdl3-ttf SDL3_ttf libsdl3-ttf "$SDL_VERSION_RE" cmake "$sdl3_prefix;$image_prefix" \
+    linux_dep sdl3-ttf libsdl3-ttf "$SDL_VERSION_RE" cmake "$sdl3_prefix;$image_prefix" \
         -DBUILD_SHARED_LIBS=ON \
         -DSDLTTF_VENDORED=OFF -DSDLTTF_STRICT=ON \
         -DSDLTTF_HARFBUZZ=ON -DSDLTTF_PLUTOSVG=OFF \

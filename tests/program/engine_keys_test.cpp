@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <regex>
 
@@ -14,7 +13,7 @@ namespace {
 
 const SDL_Color BLACK = {0, 0, 0, 255};
 const SDL_Color TEXT_BLUE = {0, 128, 255, 255};  // the text screen's "Hello World!"
-const std::regex CAPTURE_NAME(R"(captures/capture-\d{8}-\d{6}-\d{6,}\.png)");
+const std::regex CAPTURE_NAME(R"(captures/capture-\d{8}-\d{6}-(\d{6,})\.png)");
 
 // Brightest blue channel over the whole image.
 int max_blue(const image& shot) {
@@ -65,11 +64,10 @@ TEST(EngineKeys, F12WritesOneCapture) {
     EXPECT_GT(count_colour(shot, 200, 175, 600, 275, TEXT_BLUE), 100);
 }
 
-// Seconds from the capture `from` was written to the one `to` was.
-double seconds_between(const std::filesystem::path& from, const std::filesystem::path& to) {
-    return std::chrono::duration<double>(std::filesystem::last_write_time(to) -
-                                         std::filesystem::last_write_time(from))
-        .count();
+// The program's frame number in a capture's name, or -1.
+long frame_of(const std::string& path) {
+    std::smatch match;
+    return std::regex_match(path, match, CAPTURE_NAME) ? std::stol(match[1]) : -1;
 }
 
 // Escape on a screen other than the menu fades to black, switches to the menu
@@ -120,21 +118,12 @@ TEST(EngineKeys, EscapeFadesOutBeforeTheMenuIsSetUp) {
     EXPECT_EQ(count_colour(menu_first, 0, 0, menu_first.width(), menu_first.height(), BLACK),
               menu_first.width() * menu_first.height())
         << first_of_menu;
-    // Some frame of the fade shows the text dimmed: neither full nor gone.
-    // A frame runs the fixed steps of the time since the frame before began,
-    // so on a busy machine one slow frame may run all fifteen steps of the
-    // 0.25 s fade; that frame's capture then came at least 0.2 s after the
-    // capture of the frame before the one before it.
-    bool dimmed = false;
-    for (const std::string& path : before) {
-        const int blue = max_blue(image(dir.file(path)));
-        dimmed = dimmed || (blue > 0 && blue < 255);
-    }
-    const double covering_frame =
-        seconds_between(dir.file(before[before.size() - 2]), dir.file(covered[0]));
-    EXPECT_TRUE(dimmed || covering_frame >= 0.2)
-        << "the fade must take more than one frame: the frame that covered it all came " << covering_frame
-        << " s after the frame two before it";
+    // The frame before the covering one shows the text dimmed: neither full
+    // nor gone. A frame runs the fixed steps of the time since the frame
+    // before began, so a fade that fits one frame would show no such frame.
+    EXPECT_EQ(frame_of(before.back()), frame_of(covered[0]) - 1) << before.back() << " " << covered[0];
+    const int blue = max_blue(image(dir.file(before.back())));
+    EXPECT_TRUE(blue > 0 && blue < 255) << before.back() << " has blue " << blue;
 }
 
 }  // namespace

@@ -85,13 +85,13 @@ const std::vector<hostile_row> ROWS = {
      "ui_scale = 2x\n",
      {NO_DIGITS_LONG, AFTER_LONG + "x"}, {}, {"[ENGINE] Display scale: 1.00, UI scale: 1"},
      {"show_fps = false", "fps_limit = 0", "ui_scale = 0"}},
-    // A megabyte on one line: the reader cuts it at 199 bytes, which are the
-    // value (beyond 32 bits), drops the rest and counts the line as one it
-    // cannot use, so the user's file is kept at exit.
+    // A megabyte on one line, far beyond what the reader takes whole: none
+    // of it is used, the UI scale stays to be picked from the display, and
+    // the user's file is kept at exit.
     {"GraphicsMegabyteLine", "main-menu", "[graphics]\nui_scale = " + repeated('9', 1 << 20) + "\n",
      {"WARNING: [CONFIG] Line 2 of config/halvorn-engine.ini could not be used; the file is kept as "
       "config/halvorn-engine.ini.bak"},
-     {}, {"[ENGINE] Display scale: 1.00, UI scale: 8"}, {"ui_scale = 2147483647"}},
+     {}, {"[ENGINE] Display scale: 1.00, UI scale: 1"}, {"ui_scale = 0"}},
 
     // [window] on the private 1024 x 768 display.
     {"WindowHighLimits", "main-menu",
@@ -131,12 +131,10 @@ const std::vector<hostile_row> ROWS = {
     {"CaptureTextAndNumbersSwapped", "main-menu",
      "[capture]\nformat = 2147483647\njpeg_quality = best\ninclude_fps = 0\n", {NO_DIGITS_LONG}, {},
      {"[CAPTURE] Saved: captures/capture-"}, {"format = png", "jpeg_quality = 0"}},
-    // 300 characters: the reader cuts the line at 199 bytes, so that the
-    // directory would be 187 of them, and counts it as one it cannot use;
-    // saved, those would again fill the reader's whole line.
+    // 300 characters: a line the reader would cut is not used, so the
+    // captures go to the default folder and no cut directory is saved.
     {"CaptureDirectoryBeyondTheLine", "main-menu", "[capture]\ndirectory = " + repeated('d', 300) + "\n",
-     {"WARNING: [CONFIG] Value of directory in [capture] would not read back the same once saved, using the default",
-      "WARNING: [CONFIG] Line 2 of config/halvorn-engine.ini could not be used; the file is kept as "
+     {"WARNING: [CONFIG] Line 2 of config/halvorn-engine.ini could not be used; the file is kept as "
       "config/halvorn-engine.ini.bak"},
      {}, {"[CAPTURE] Saved: captures/capture-"}, {"directory = captures"}},
     {"CaptureEmptyDirectory", "main-menu", "[capture]\ndirectory =\n", {},

@@ -102,7 +102,8 @@ std::string text_line(const captured_text& text, const image& shot, int y) {
 // Death lasts 13 frames of 0.1 s. Once it has played to its end, Space plays
 // it again from the start, twice, so that more than the auto-cycle's 3 s of
 // fixed steps pass after Left; a cycle still running would by then have
-// moved on to another clip.
+// moved on to another clip. Each replay is seen under way before its end is
+// waited for: the end shown before Space would match at once.
 TEST(SpriteDemoProgram, FromTheMenuLeftSelectsDeathAndStopsTheCycle) {
     keyed_run session;
     session.start({"--window-size", "1280x720", "--ui-scale", "1", "--no-config-save"}, 3);
@@ -113,11 +114,19 @@ TEST(SpriteDemoProgram, FromTheMenuLeftSelectsDeathAndStopsTheCycle) {
     const auto finished = [&](const image& shot) {
         return text_line(text, shot, 368) == "paused   finished   facing right   auto-cycle off";
     };
+    // Death playing again, back before its last frame.
+    const auto replaying = [&](const image& shot) {
+        const std::string clip = text_line(text, shot, 356);
+        return text_line(text, shot, 368) == "playing   one-shot   facing right   auto-cycle off" &&
+               clip.rfind("clip 14/14  death      frame ", 0) == 0 && clip.find(" 13/13 ") == std::string::npos;
+    };
     ASSERT_TRUE(session.display.keys({"Left"}));
     std::filesystem::path file = session.capture_until(finished, "death played to its end");
     for (int replay = 1; replay <= 2 && !file.empty(); replay++) {
         ASSERT_TRUE(session.display.keys({"space"}));
-        file = session.capture_until(finished, "death played to its end again, " + std::to_string(replay));
+        const std::string nth = std::to_string(replay);
+        ASSERT_FALSE(session.capture_until(replaying, "death playing again, " + nth).empty());
+        file = session.capture_until(finished, "death played to its end again, " + nth);
     }
     ASSERT_FALSE(file.empty());
     ASSERT_TRUE(session.display.keys({"ctrl+q"}));

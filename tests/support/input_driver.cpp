@@ -3,39 +3,18 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 
+#include "support/launch.h"
 #include "support/program.h"
-
-extern char** environ;
 
 namespace {
 
 using clock_type = std::chrono::steady_clock;
-
-// The test's environment with DISPLAY replaced.
-std::vector<std::string> environment_with_display(const std::string& display) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; e++) {
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
-    }
-    env.push_back("DISPLAY=" + display);
-    return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    for (std::string& s : strings) out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
-}
 
 // Reads what is available on fd until it closes or the deadline passes.
 void read_until_closed(int fd, std::string* out, clock_type::time_point deadline) {
@@ -51,18 +30,6 @@ void read_until_closed(int fd, std::string* out, clock_type::time_point deadline
     }
 }
 
-bool wait_bounded(pid_t pid, clock_type::time_point deadline, int* status) {
-    for (;;) {
-        if (waitpid(pid, status, WNOHANG) == pid) return true;
-        if (clock_type::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
 }  // namespace
 
 // Pipes are made close-on-exec, so that a program started meanwhile on
@@ -71,22 +38,15 @@ bool wait_bounded(pid_t pid, clock_type::time_point deadline, int* status) {
 private_display::private_display() {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     // -noreset: the server would otherwise reset whenever its last client
     // leaves (an xdotool run, say), and refuse the program connecting then.
-    std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24",
-                                     "-nolisten", "tcp", "-noreset"};
-    std::vector<char*> argv = pointers(args);
-    const int spawned = posix_spawnp(&server_, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    launch_spec spec;
+    spec.argv = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
+    spec.fd3 = fds[1];
+    std::string problem;
+    server_ = launch_start(spec, &problem);
     close(fds[1]);
-    if (spawned != 0) {
-        server_ = -1;
+    if (server_ < 0) {
         close(fds[0]);
         return;
     }
@@ -110,37 +70,30 @@ private_display::private_display() {
 private_display::~private_display() {
     if (server_ <= 0) return;
     kill(server_, SIGTERM);
-    int status = 0;
-    wait_bounded(server_, clock_type::now() + std::chrono::seconds(5), &status);
+    launch_wait(server_, clock_type::now() + std::chrono::seconds(5), false);
 }
 
 bool private_display::xdotool(const std::vector<std::string>& args, std::string* output,
                               int timeout_seconds) const {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> arg_strings = {"xdotool"};
-    arg_strings.insert(arg_strings.end(), args.begin(), args.end());
-    std::vector<char*> argv = pointers(arg_strings);
-    std::vector<std::string> env_strings = environment_with_display(name_);
-    std::vector<char*> envp = pointers(env_strings);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "xdotool", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    launch_spec spec;
+    spec.argv = {"xdotool"};
+    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
+    spec.env["DISPLAY"] = name_;
+    spec.output_fd = fds[1];
+    std::string problem;
+    const pid_t pid = launch_start(spec, &problem);
     close(fds[1]);
-    if (spawned != 0) {
+    if (pid < 0) {
         close(fds[0]);
         return false;
     }
     const auto deadline = clock_type::now() + std::chrono::seconds(timeout_seconds);
     read_until_closed(fds[0], output, deadline);
     close(fds[0]);
-    int status = 0;
-    return wait_bounded(pid, deadline, &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const launch_end end = launch_wait(pid, deadline, false);
+    return !end.timed_out && WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0;
 }
 
 bool private_display::focus_window(int timeout_seconds) {

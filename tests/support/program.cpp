@@ -3,26 +3,17 @@
 #include <SDL3_image/SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <sstream>
-#include <thread>
 
+#include "support/launch.h"
 #include "support/wine.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -36,12 +27,12 @@ constexpr const char* SANITIZER_MARKERS[] = {
 
 // The sanitizer options of the test's environment with the program's own
 // exit code added; a later option overrides an earlier one of the same name.
-void add_sanitizer_option(std::map<std::string, std::string>& env, const char* name, const std::string& option) {
+void add_sanitizer_option(launch_env& env, const char* name, const std::string& option) {
     std::string& options = env[name];
     options = options.empty() ? option : options + ":" + option;
 }
 
-void give_sanitizer_exit_code(std::map<std::string, std::string>& env) {
+void give_sanitizer_exit_code(launch_env& env) {
     const std::string exit_code = "exitcode=" + std::to_string(SANITIZER_EXIT_CODE);
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) add_sanitizer_option(env, name, exit_code);
 }
@@ -55,17 +46,10 @@ constexpr bool UNDER_ADDRESS_SANITIZER = false;
 // AddressSanitizer's own watch kills the program, with a report, once its
 // resident memory passes the limit; otherwise the address space is limited
 // as soon as the program runs.
-void limit_memory_by_option(std::map<std::string, std::string>& env, int limit_mb) {
+void limit_memory_by_option(launch_env& env, int limit_mb) {
     if (limit_mb > 0 && UNDER_ADDRESS_SANITIZER) {
         add_sanitizer_option(env, "ASAN_OPTIONS", "hard_rss_limit_mb=" + std::to_string(limit_mb));
     }
-}
-
-void limit_address_space(pid_t pid, int limit_mb) {
-    if (limit_mb <= 0 || UNDER_ADDRESS_SANITIZER) return;
-    const rlim_t bytes = static_cast<rlim_t>(limit_mb) * 1024 * 1024;
-    const rlimit limit = {bytes, bytes};
-    if (prlimit(pid, RLIMIT_AS, &limit, nullptr) != 0) ADD_FAILURE() << "could not limit the program's memory";
 }
 
 bool has_sanitizer_report(const program_result& result) {
@@ -129,11 +113,8 @@ program_options with_args(std::vector<std::string> args) {
 program_result run_program(const program_dir& dir, const program_options& options) {
     // Environment: the test's own, minus what would leak the user's setup,
     // plus the drivers that make runs headless and exact.
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e; e++) {
-        const char* eq = std::strchr(*e, '=');
-        if (eq) env[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
-    }
+    launch_spec spec;
+    launch_env& env = spec.env;
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         env.erase(name);
     }
@@ -152,123 +133,56 @@ program_result run_program(const program_dir& dir, const program_options& option
     for (const auto& name : options.unset_env) env.erase(name);
     give_sanitizer_exit_code(env);
     limit_memory_by_option(env, options.memory_limit_mb);
+    spec.working_dir = dir.path();
+    spec.output = dir.path() / "home" / "program-output.txt";
+    const auto deadline = launch_clock::now() + std::chrono::seconds(options.timeout_seconds);
 
     program_result result;
-    // Made before the spawn, so that it stops a Wine prefix of the run's own
+    // Made before the start, so that it stops a Wine prefix of the run's own
     // only once the program has ended.
     wine_launch wine;
-    std::vector<std::string> wine_command;
+    launch_result run;
     if (windows) {
         std::string problem;
         if (options.memory_limit_mb > 0 || options.program_in_dir) {
             problem = "memory_limit_mb and program_in_dir are for the native program only";
         }
-        if (!problem.empty() || !wine.prepare(options.windows_program_dir, options.args, env, &wine_command, &problem)) {
+        fs::path program;
+        if (!problem.empty() || !wine.prepare(options.windows_program_dir, env, &program, &problem)) {
             ADD_FAILURE() << problem;
             result.output = problem;
             return result;
         }
-    }
-
-    std::vector<std::string> env_strings;
-    for (const auto& [name, value] : env) env_strings.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-
-    std::string program = HALVORN_PROGRAM_PATH;
-    if (options.program_in_dir) {
-        const fs::path placed = dir.path() / fs::path(program).filename();
-        std::error_code linked;
-        if (!fs::exists(placed)) fs::create_hard_link(program, placed, linked);
-        if (linked) fs::copy_file(program, placed);
-        program = placed.string();
-    }
-    std::vector<std::string> arg_strings = {program};
-    arg_strings.insert(arg_strings.end(), options.args.begin(), options.args.end());
-    if (windows) arg_strings = wine_command;
-    std::vector<char*> argv;
-    for (auto& s : arg_strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    const fs::path output_path = dir.path() / "home" / "program-output.txt";
-    // Under Wine a run that ended without a byte of output is started again:
-    // on a busy machine Wine now and then fails to start a process at all,
-    // and then the runner never ran, so neither did the program.
-    for (int attempt = 1;; attempt++) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-        // Nothing else of the test's: a pipe that another thread has open at
-        // this moment would otherwise stay open in the program until it ends.
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-
-        // Wine is found on the PATH, and the Windows program gets a process
-        // group of its own.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        if (windows) {
-            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-            posix_spawnattr_setpgroup(&attributes, 0);
+        spec.argv = {program.string()};
+        spec.argv.insert(spec.argv.end(), options.args.begin(), options.args.end());
+        run = launch_wine("wine", HALVORN_WINE_RUN_PATH, spec, deadline);
+    } else {
+        std::string program = HALVORN_PROGRAM_PATH;
+        if (options.program_in_dir) {
+            const fs::path placed = dir.path() / fs::path(program).filename();
+            std::error_code linked;
+            if (!fs::exists(placed)) fs::create_hard_link(program, placed, linked);
+            if (linked) fs::copy_file(program, placed);
+            program = placed.string();
         }
-        pid_t pid = 0;
-        const int spawned = (windows ? posix_spawnp : posix_spawn)(&pid, argv[0], &actions, &attributes,
-                                                                  argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-        if (spawned != 0) {
-            result.output = std::string("spawn failed: ") + std::strerror(spawned);
-            return result;
-        }
-        result.pid = pid;
-        limit_address_space(pid, options.memory_limit_mb);
-
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
-        int status = 0;
-        rusage usage{};
-        for (;;) {
-            const pid_t done = wait4(pid, &status, WNOHANG, &usage);
-            if (done == pid) break;
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(windows ? -pid : pid, SIGKILL);
-                wait4(pid, &status, 0, &usage);
-                result.timed_out = true;
-                // The Wine runner and the Windows program are two processes of
-                // the group: the program may still be on its way out.
-                const auto gone_by = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                while (windows && kill(-pid, 0) == 0 && std::chrono::steady_clock::now() < gone_by) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                }
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        result.exit_code = !result.timed_out && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.max_rss_kb = usage.ru_maxrss;
-
-        std::ifstream out(output_path, std::ios::binary);
-        std::stringstream buffer;
-        buffer << out.rdbuf();
-        result.output = buffer.str();
-        if (!windows || result.timed_out || !result.output.empty() || result.exit_code == 0 || attempt == 3) break;
-        std::fprintf(stderr, "Wine ended with exit code %d before the program started; starting it again\n",
-                     result.exit_code);
+        spec.argv = {program};
+        spec.argv.insert(spec.argv.end(), options.args.begin(), options.args.end());
+        if (!UNDER_ADDRESS_SANITIZER) spec.address_space_mb = options.memory_limit_mb;
+        run = launch_native(spec, deadline);
     }
+    if (!run.problem.empty()) ADD_FAILURE() << run.problem << "\n--- program output ---\n" << run.output;
+    result.exit_code = run.exit_code;
+    result.timed_out = run.timed_out;
+    result.output = run.pid < 0 ? run.problem : run.output;
+    result.max_rss_kb = run.max_rss_kb;
+    result.pid = run.pid;
     result.log = dir.read_file("halvorn-engine.log");
-    // Under Wine the program's exit code is the one its runner reports.
-    int reported = 0;
-    if (windows && take_wine_run_exit_code(&result.output, &reported) && !result.timed_out) {
-        result.exit_code = reported;
-    }
     const std::string crash = windows ? wine_crash_report(result.output) : "";
     if (!crash.empty()) ADD_FAILURE() << "the Windows program crashed (exit code " << result.exit_code << "): " << crash;
     result.sanitizer_report = has_sanitizer_report(result);
     if (result.sanitizer_report) {
         std::string command;
-        for (const std::string& arg : arg_strings) command += " " + arg;
+        for (const std::string& arg : spec.argv) command += " " + arg;
         ADD_FAILURE() << "sanitizer report from" << command << " (exit code " << result.exit_code
                       << ")\n--- program output ---\n" << result.output;
     }

@@ -2,24 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <thread>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -32,40 +25,15 @@ std::string read_whole(const fs::path& path) {
 
 // Runs "wineserver <flag>" for the prefix and waits for it, at most 30 s.
 void run_wineserver(const fs::path& prefix, const char* flag) {
-    std::vector<std::string> env_strings;
-    for (char** e = environ; *e; e++) {
-        if (std::strncmp(*e, "WINEPREFIX=", 11) != 0) env_strings.emplace_back(*e);
-    }
-    env_strings.push_back("WINEPREFIX=" + prefix.string());
-    std::vector<char*> envp;
-    for (std::string& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string name = "wineserver";
-    std::string option = flag;
-    char* argv[] = {name.data(), option.data(), nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "could not run wineserver " << flag << ": " << std::strerror(spawned);
-        return;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << "wineserver " << flag << " did not end in 30 s";
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    launch_spec spec;
+    spec.argv = {"wineserver", flag};
+    spec.env["WINEPREFIX"] = prefix.string();
+    std::string problem;
+    const pid_t pid = launch_start(spec, &problem);
+    if (pid < 0) {
+        ADD_FAILURE() << problem;
+    } else if (launch_wait(pid, launch_clock::now() + std::chrono::seconds(30), false).timed_out) {
+        ADD_FAILURE() << "wineserver " << flag << " did not end in 30 s";
     }
 }
 
@@ -110,12 +78,6 @@ void copy_prefix_entry(const fs::path& from, const fs::path& to, std::error_code
 
 }  // namespace
 
-std::string windows_path(const fs::path& path) {
-    std::string text = "Z:" + fs::absolute(path).string();
-    for (char& c : text) c = c == '/' ? '\\' : c;
-    return text;
-}
-
 wine_launch::~wine_launch() {
     // Wine's debugger, started by a crash, runs in a session of its own and
     // may never end.
@@ -134,12 +96,11 @@ wine_launch::~wine_launch() {
     fs::remove_all(own_prefix_, ignored);
 }
 
-bool wine_launch::prepare(const fs::path& program_folder, const std::vector<std::string>& args,
-                          std::map<std::string, std::string>& env, std::vector<std::string>* command,
+bool wine_launch::prepare(const fs::path& program_folder, launch_env& env, fs::path* program,
                           std::string* problem) {
-    const fs::path program = program_folder / WINDOWS_PROGRAM_NAME;
-    if (!fs::is_regular_file(program)) {
-        *problem = "no Windows program at " + program.string() +
+    *program = program_folder / WINDOWS_PROGRAM_NAME;
+    if (!fs::is_regular_file(*program)) {
+        *problem = "no Windows program at " + program->string() +
                    ": cross-build it first (halvorn_build_windows in setup/build.sh; test.sh does)";
         return false;
     }
@@ -161,10 +122,6 @@ bool wine_launch::prepare(const fs::path& program_folder, const std::vector<std:
                    " wine reg add 'HKCU\\Software\\Wine\\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f";
         return false;
     }
-    // Wine 8's XInput unloads while its device thread may still be on the
-    // way out of it, which crashes that thread as SDL quits (now and then);
-    // no gamepad is tested under Wine.
-    env.emplace("SDL_XINPUT_ENABLED", "0");
     home_ = env["HOME"];
     const char* test_display = std::getenv("DISPLAY");
     const auto display = env.find("DISPLAY");
@@ -188,29 +145,6 @@ bool wine_launch::prepare(const fs::path& program_folder, const std::vector<std:
         }
         env["WINEPREFIX"] = own_prefix_.string();
     }
-    // Through the runner, which reports the program's exit code (see
-    // wine_run.c); Windows paths of drive Z:, the root.
-    const fs::path runner = HALVORN_WINE_RUN_PATH;
-    if (!fs::is_regular_file(runner)) {
-        *problem = "no Wine runner at " + runner.string() + ": build the tests' halvorn_wine_run target";
-        return false;
-    }
-    *command = {"wine", runner.string(), windows_path(program)};
-    command->insert(command->end(), args.begin(), args.end());
-    return true;
-}
-
-bool take_wine_run_exit_code(std::string* output, int* exit_code) {
-    static const std::string MARK = "halvorn-wine-run: exit code ";
-    const size_t at = output->rfind(MARK);
-    if (at == std::string::npos || (at > 0 && (*output)[at - 1] != '\n')) return false;
-    const size_t end = output->find('\n', at);
-    const std::string digits = output->substr(at + MARK.size(), end == std::string::npos ? end : end - at - MARK.size());
-    unsigned long code = 0;
-    const auto [last, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
-    if (error != std::errc() || last != digits.data() + digits.size()) return false;
-    *exit_code = static_cast<int>(code);
-    output->erase(at, end == std::string::npos ? end : end - at + 1);
     return true;
 }
 

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
+
+#include "support/launch.h"
 
 inline constexpr const char* WINDOWS_PROGRAM_NAME = "HalvornEngine.exe";
 
@@ -23,25 +24,17 @@ public:
     wine_launch(const wine_launch&) = delete;
     wine_launch& operator=(const wine_launch&) = delete;
 
-    // Prepares the run of the program in program_folder: the command line
-    // that starts it with the arguments, and the prefix in env's WINEPREFIX.
+    // Prepares the run of the program in program_folder, which launch_wine
+    // then starts: its path in *program, and the prefix in env's WINEPREFIX.
     // env is the run's environment, DISPLAY included. False, with the reason
     // in *problem, when the run cannot be made.
-    bool prepare(const std::filesystem::path& program_folder, const std::vector<std::string>& args,
-                 std::map<std::string, std::string>& env, std::vector<std::string>* command,
+    bool prepare(const std::filesystem::path& program_folder, launch_env& env, std::filesystem::path* program,
                  std::string* problem);
 
 private:
     std::filesystem::path own_prefix_;
     std::string home_;  // the run's HOME, which Wine's debugger inherits
 };
-
-// The path of a file on Wine's drive Z:, the root.
-std::string windows_path(const std::filesystem::path& path);
-
-// The exit code that the runner (wine_run.c) reports as the output's last
-// line, which is then taken out of the output; false when it reported none.
-bool take_wine_run_exit_code(std::string* output, int* exit_code);
 
 // Wine's report of an exception that the Windows program did not handle
 // ("wine: Unhandled page fault ..."), from the run's output; empty when there

@@ -1,6 +1,6 @@
 /* Runs a Windows program under Wine for the tests and ends with its exit
- * code, which it also writes as the last line of its standard error:
- * "halvorn-wine-run: exit code N".
+ * code, which it also writes as the last line of its standard error, the
+ * report of wine_report.h that the launcher reads (launch.h).
  *
  *   wine halvorn_wine_run.exe 'Z:\path\to\program.exe' [ARGUMENTS...]
  *
@@ -16,6 +16,8 @@
  * again, a few times. */
 #include <stdio.h>
 #include <windows.h>
+
+#include "wine_report.h"
 
 /* Starts of a program that died while starting, before this one gives up. */
 #define START_ATTEMPTS 5
@@ -46,12 +48,12 @@ static HANDLE inheritable(DWORD which) {
     return copy;
 }
 
-/* Writes the report line, ending in "\n" alone (the C library's standard
- * error would make it "\r\n"). */
+/* Writes the report line with all 32 bits of the code, ending in "\n" alone
+ * (the C library's standard error would make it "\r\n"). */
 static void report(DWORD code) {
     char line[64];
     DWORD written = 0;
-    const int length = snprintf(line, sizeof line, "halvorn-wine-run: exit code %lu\n", code);
+    const int length = snprintf(line, sizeof line, WINE_REPORT_PREFIX "%lu\n", code);
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, (DWORD)length, &written, NULL);
 }
 

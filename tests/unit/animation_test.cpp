@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* SHEET = "assets/fireknight/sprites/fireknight_288x128.png";
 
-TEST(FireknightAnimations, SetAndClipTableAsSpecified) {
+TEST(FireknightAnimations, SheetGridAndClipsOfHundredMsFrames) {
     const animation_set& set = fireknight_animations;
     EXPECT_STREQ(set.name, SHEET);
     EXPECT_EQ(set.frame_width, 288);

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -235,10 +236,10 @@ TEST_F(Config, ValueTable) {
         {"[window]\r\nwidth = 640\r\n", "width = 800", "width = 640", {}},
         // A Ctrl-Z byte is a byte like any other, not the end of the file.
         {"; a Ctrl-Z \x1A here\n[window]\nwidth = 640\n", "width = 800", "width = 640", {}},
-        // A line is cut at the reader's 199 bytes and the rest dropped: a
-        // setting behind a long comment is lost with it.
+        // A line longer than the reader takes whole is not used at all: not
+        // a setting behind a long comment, nor the part of a value it holds.
         {"[window]\n; " + std::string(197, 'x') + "width = 640\n", "width = 800", "width = 800", {}},
-        {"[input]\nleft = " + b250 + "\n", "left = Left, A, pad:dpleft, pad:leftx-", "left = " + std::string(127, 'b'), {}},
+        {"[input]\nleft = " + b250 + "\n", "left = Left, A, pad:dpleft, pad:leftx-", "left = Left, A, pad:dpleft, pad:leftx-", {}},
     };
     for (const row& r : rows) {
         log_capture log;
@@ -374,9 +375,9 @@ TEST_F(Config, RoundTripIsExact) {
         std::vector<std::string> warnings;     // of the first load
     };
     const std::vector<row> rows = {
-        // Written as "directory = " and 189 characters, the line would be cut
-        // at the reader's 199 bytes, without its "[]".
-        {"[capture]\nformat = jpg\njpeg_quality = 50\ninclude_fps = true\ndirectory=" + std::string(187, 'd') + "[]\n",
+        // Written as "directory = " and 188 characters, the line would be 200
+        // characters long, more than the reader takes whole.
+        {"[capture]\nformat = jpg\njpeg_quality = 50\ninclude_fps = true\ndirectory=" + std::string(186, 'd') + "[]\n",
          {"directory = captures", "format = jpg", "jpeg_quality = 50", "include_fps = true"},
          {UNSAVABLE_DIRECTORY}},
         // A line of exactly 199 characters the reader cannot tell from a
@@ -459,6 +460,77 @@ TEST_F(Config, FileWithUnusableLinesIsKeptBesideTheNewOne) {
     ASSERT_TRUE(cfg_load());
     ASSERT_TRUE(cfg_save());
     EXPECT_FALSE(fs::exists(BACKUP_PATH));
+}
+
+// A line is judged by its length in the file without its line end (LF or
+// CR LF, or none on the last line; a byte-order mark is not part of it): up
+// to 198 characters it is used whole; beyond, the reader would cut it, so
+// none of it is used, even where the cut would leave a value short enough to
+// save. The file is then kept beside the new one. Each row runs with LF and
+// with CR LF line ends.
+TEST_F(Config, LineTooLongForTheReaderIsNotUsed) {
+    const std::string value = "/home/user/" + std::string(155, 'c') + "/my-captures";
+    const std::string key = "directory = " + value;  // 190 characters
+    const auto blanks = [](size_t n) { return std::string(n, ' '); };
+    const auto padded = [&](size_t before, size_t after, size_t trailing) {
+        return "directory" + blanks(before) + "=" + blanks(after) + value + blanks(trailing);
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    struct row {
+        std::string before;  // the file up to the line judged...
+        std::string line;
+        std::string after;   // ...and after it, its line end first
+        size_t length;
+        bool used;
+    };
+    const row rows[] = {
+        {"[capture]\n", blanks(8) + key, "\n", 198, true},
+        {"[capture]\n", blanks(9) + key, "\n", 199, false},
+        {"[capture]\n", blanks(11) + key, "\n", 201, false},
+        {"[capture]\n", padded(3, 4, 3), "\n", 198, true},
+        {"[capture]\n", padded(3, 4, 4), "\n", 199, false},
+        {"[capture]\n", padded(3, 4, 6), "\n", 201, false},
+        // The last line, without a line end.
+        {"[capture]\n", blanks(8) + key, "", 198, true},
+        {"[capture]\n", blanks(9) + key, "", 199, false},
+        // A byte-order mark before the first line, a section with a comment:
+        // unused, the directory after it falls outside [capture].
+        {bom, "[capture] ; " + std::string(186, 'x'), "\n" + key + "\n", 198, true},
+        {bom, "[capture] ; " + std::string(187, 'x'), "\n" + key + "\n", 199, false},
+        // A Ctrl-Z byte counts as one character like any other.
+        {"[capture]\n", key + " ; \x1A" + std::string(5, 'z'), "\n", 199, false},
+    };
+    for (const std::string end : {"\n", "\r\n"}) {
+        for (size_t i = 0; i < std::size(rows); i++) {
+            const row& r = rows[i];
+            SCOPED_TRACE(testing::Message() << "row " << i << ", a line of " << r.length << " characters, "
+                                            << (end == "\n" ? "LF" : "CR LF"));
+            ASSERT_EQ(r.line.size(), r.length);
+            std::string file = r.before + r.line + r.after;
+            for (size_t at = file.find('\n'); at != std::string::npos; at = file.find('\n', at + end.size())) {
+                file.replace(at, 1, end);
+            }
+            const int line_number = static_cast<int>(std::count(r.before.begin(), r.before.end(), '\n')) + 1;
+            std::error_code ignored;
+            fs::remove(BACKUP_PATH, ignored);
+            write_text(PATH, file);
+            log_capture log;
+            ASSERT_TRUE(cfg_load());
+            EXPECT_EQ(cfg_get_capture_directory(), r.used ? value : "captures");
+            ASSERT_TRUE(cfg_save());
+            EXPECT_EQ(read_text(PATH), default_settings_with("directory = captures", r.used ? key : "directory = captures"));
+            const std::vector<std::string> warnings =
+                r.used ? std::vector<std::string>{}
+                       : std::vector<std::string>{"WARNING: [CONFIG] Line " + std::to_string(line_number) +
+                                                  " of config/halvorn-engine.ini could not be used; the file is "
+                                                  "kept as config/halvorn-engine.ini.bak"};
+            EXPECT_EQ(log.warnings(), warnings);
+            EXPECT_EQ(fs::exists(BACKUP_PATH), !r.used);
+            if (!r.used) {
+                EXPECT_EQ(read_text(BACKUP_PATH), file);
+            }
+        }
+    }
 }
 
 // When the copy cannot be made the user's file is not replaced.

@@ -7,7 +7,7 @@
 // hashes (64-bit FNV-1a over the little-endian float samples) are pinned per
 // maths library: they hold for the plain and the sanitizer builds alike, and
 // the Windows build, whose MinGW-w64 pow, powf and sinf round some results
-// differently, has a column of its own.
+// differently, has a hash of its own where its samples differ.
 #include <gtest/gtest.h>
 
 #include <SDL3/SDL.h>
@@ -110,43 +110,43 @@ TEST(Sfx, RendersMatchTheGoldenFramesAndHashes) {
         uint64_t seed;
         int32_t frames;
         uint64_t hash;
-        uint64_t windows_hash;  // from runs of the Windows build itself
+        uint64_t windows_hash = 0;  // from runs of the Windows build itself, where it differs
     };
     const row rows[] = {
-        {0, 0u, 23636, 0x3746348974be5a02u, 0x3746348974be5a02u},
-        {0, 1u, 8157, 0x81bb953e4b9e570du, 0x81bb953e4b9e570du},
-        {0, 42u, 1803, 0xde8d405c8260ef04u, 0xde8d405c8260ef04u},
-        {0, UINT64_MAX, 9276, 0x69ed10d96b770092u, 0x69ed10d96b770092u},
-        {1, 0u, 15373, 0x75fa01c9522afdf1u, 0x75fa01c9522afdf1u},
-        {1, 1u, 1809, 0x0a6fe781c2263129u, 0x0a6fe781c2263129u},
-        {1, 42u, 6255, 0x50f878afbf94f6b9u, 0x50f878afbf94f6b9u},
+        {0, 0u, 23636, 0x3746348974be5a02u},
+        {0, 1u, 8157, 0x81bb953e4b9e570du},
+        {0, 42u, 1803, 0xde8d405c8260ef04u},
+        {0, UINT64_MAX, 9276, 0x69ed10d96b770092u},
+        {1, 0u, 15373, 0x75fa01c9522afdf1u},
+        {1, 1u, 1809, 0x0a6fe781c2263129u},
+        {1, 42u, 6255, 0x50f878afbf94f6b9u},
         {1, UINT64_MAX, 7026, 0x5d7ada8c76121508u, 0xec498087dacb1ffdu},
-        {2, 0u, 20200, 0x771dfb9e18cdbf92u, 0x771dfb9e18cdbf92u},
-        {2, 1u, 9171, 0xc55d80a3ee1fa359u, 0xc55d80a3ee1fa359u},
-        {2, 42u, 13056, 0x319a391c07cf1b11u, 0x319a391c07cf1b11u},
-        {2, UINT64_MAX, 4248, 0x56aea2a48930f50au, 0x56aea2a48930f50au},
-        {3, 0u, 16336, 0x3b805dbe06421225u, 0x3b805dbe06421225u},
-        {3, 1u, 14390, 0x318268925338b795u, 0x318268925338b795u},
-        {3, 42u, 10743, 0x330cc7b6705f6146u, 0x330cc7b6705f6146u},
-        {3, UINT64_MAX, 14259, 0xd10ce764fa4fd9a4u, 0xd10ce764fa4fd9a4u},
-        {4, 0u, 3046, 0x07bb3fc14d1c0e41u, 0x07bb3fc14d1c0e41u},
-        {4, 1u, 2711, 0x2deabc247cf6a1beu, 0x2deabc247cf6a1beu},
-        {4, 42u, 7352, 0x66b2221f98a24417u, 0x66b2221f98a24417u},
-        {4, UINT64_MAX, 8069, 0x994fb0ce007697f8u, 0x994fb0ce007697f8u},
-        {5, 0u, 11171, 0x26a7d951a83912e4u, 0x26a7d951a83912e4u},
-        {5, 1u, 20033, 0xe424b51c24a55f69u, 0xe424b51c24a55f69u},
-        {5, 42u, 17888, 0x2757698b0a159191u, 0x2757698b0a159191u},
-        {5, UINT64_MAX, 17110, 0xbda14ca3cbf2028du, 0xbda14ca3cbf2028du},
-        {6, 0u, 5038, 0x13780a0c1ef08656u, 0x13780a0c1ef08656u},
-        {6, 1u, 7128, 0x421e87be6812b463u, 0x421e87be6812b463u},
-        {6, 42u, 4523, 0xb72537bf507ba994u, 0xb72537bf507ba994u},
-        {6, UINT64_MAX, 4220, 0x40845192b6dac808u, 0x40845192b6dac808u},
+        {2, 0u, 20200, 0x771dfb9e18cdbf92u},
+        {2, 1u, 9171, 0xc55d80a3ee1fa359u},
+        {2, 42u, 13056, 0x319a391c07cf1b11u},
+        {2, UINT64_MAX, 4248, 0x56aea2a48930f50au},
+        {3, 0u, 16336, 0x3b805dbe06421225u},
+        {3, 1u, 14390, 0x318268925338b795u},
+        {3, 42u, 10743, 0x330cc7b6705f6146u},
+        {3, UINT64_MAX, 14259, 0xd10ce764fa4fd9a4u},
+        {4, 0u, 3046, 0x07bb3fc14d1c0e41u},
+        {4, 1u, 2711, 0x2deabc247cf6a1beu},
+        {4, 42u, 7352, 0x66b2221f98a24417u},
+        {4, UINT64_MAX, 8069, 0x994fb0ce007697f8u},
+        {5, 0u, 11171, 0x26a7d951a83912e4u},
+        {5, 1u, 20033, 0xe424b51c24a55f69u},
+        {5, 42u, 17888, 0x2757698b0a159191u},
+        {5, UINT64_MAX, 17110, 0xbda14ca3cbf2028du},
+        {6, 0u, 5038, 0x13780a0c1ef08656u},
+        {6, 1u, 7128, 0x421e87be6812b463u},
+        {6, 42u, 4523, 0xb72537bf507ba994u},
+        {6, UINT64_MAX, 4220, 0x40845192b6dac808u},
     };
     const bool windows = SDL_strcmp(SDL_GetPlatform(), "Windows") == 0;
     for (const row& r : rows) {
         const sfx_samples samples(r.preset, r.seed);
         ASSERT_EQ(samples.frames, r.frames) << "preset " << r.preset << " seed " << r.seed;
-        EXPECT_EQ(fnv1a(samples.data, samples.frames), windows ? r.windows_hash : r.hash)
+        EXPECT_EQ(fnv1a(samples.data, samples.frames), windows && r.windows_hash ? r.windows_hash : r.hash)
             << "preset " << r.preset << " seed " << r.seed;
     }
 }

@@ -1,7 +1,8 @@
 // Tilemaps and render grids on SDL's software renderer: loading the tileset
 // and the layer (layers through title storage), the GID bounds check, drawing
 // cells, and the bake into chunks compared with what a map editor shows;
-// translucent tiles baked and drawn one by one, on OpenGL as well.
+// translucent tiles, alone and among opaque ones, baked and drawn one by one,
+// on OpenGL as well.
 #include <gtest/gtest.h>
 
 #include <SDL3_image/SDL_image.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -440,6 +442,39 @@ protected:
         SDL_ResetHint(SDL_HINT_VIDEO_DRIVER);
     }
 
+    // The level over white at the origin and the castle screens' scales,
+    // drawn tile by tile and from the grid. For each canvas pixel, fault(level
+    // x, level y, one by one, from chunks) says what is wrong, or nothing; the
+    // first three faults of each scale are reported.
+    template <typename Fault>
+    void compare_both_ways(SDL_FPoint origin, Fault fault) {
+        for (const float scale : {1.0f, 3.0f}) {
+            SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+            SDL_RenderClear(renderer);
+            EXPECT_TRUE(tilemap_draw_range(renderer, map, {0, map->layer->rows}, {0, map->layer->cols}, origin,
+                                           scale));
+            SDL_Surface* direct = read_texture(renderer, canvas);
+            SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+            SDL_RenderClear(renderer);
+            EXPECT_TRUE(render_grid_draw(renderer, grid, origin, scale));
+            SDL_Surface* baked = read_texture(renderer, canvas);
+            int wrong = direct && baked ? 0 : -1;
+            for (int y = 0; wrong >= 0 && y < canvas_h; y++) {
+                for (int x = 0; x < canvas_w; x++) {
+                    const int lx = static_cast<int>(std::floor((static_cast<float>(x) - origin.x) / scale));
+                    const int ly = static_cast<int>(std::floor((static_cast<float>(y) - origin.y) / scale));
+                    const std::string why = fault(lx, ly, surface_pixel(direct, x, y), surface_pixel(baked, x, y));
+                    if (!why.empty() && wrong++ < 3) {
+                        ADD_FAILURE() << "scale " << scale << " pixel " << x << "," << y << ": " << why;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "scale " << scale << (wrong < 0 ? ": the canvas could not be read" : "");
+            SDL_DestroySurface(direct);
+            SDL_DestroySurface(baked);
+        }
+    }
+
     SDL_Surface* surface = nullptr;
     SDL_Window* window = nullptr;
     bool video = false;
@@ -498,40 +533,76 @@ TEST_P(TilemapOnRenderer, ABakedLevelDrawsTranslucentTilesAsTheTilesOneByOne) {
     // Over white, at the castle screens' scales: the tiles one by one must
     // look as the editor composes them, and the baked level as the tiles.
     const SDL_Color white = {255, 255, 255, 255};
-    const SDL_FPoint origin = {5.0f, 7.0f};
-    for (const float scale : {1.0f, 3.0f}) {
-        SDL_SetRenderDrawColor(renderer, white.r, white.g, white.b, white.a);
-        SDL_RenderClear(renderer);
-        ASSERT_TRUE(tilemap_draw_range(renderer, map, {0, layer->rows}, {0, layer->cols}, origin, scale));
-        SDL_Surface* direct = read_texture(renderer, canvas);
-        SDL_SetRenderDrawColor(renderer, white.r, white.g, white.b, white.a);
-        SDL_RenderClear(renderer);
-        ASSERT_TRUE(render_grid_draw(renderer, grid, origin, scale));
-        SDL_Surface* baked = read_texture(renderer, canvas);
-        ASSERT_NE(direct, nullptr);
-        ASSERT_NE(baked, nullptr);
-        int wrong = 0;
-        for (int y = 0; y < canvas_h; y++) {
-            for (int x = 0; x < canvas_w; x++) {
-                const int lx = static_cast<int>(std::floor((static_cast<float>(x) - origin.x) / scale));
-                const int ly = static_cast<int>(std::floor((static_cast<float>(y) - origin.y) / scale));
-                uint32_t flags = 0;
-                const SDL_Color want =
-                    tile_at(lx, ly, &flags) ? over(editor_pixel(glass, lx % 16, ly % 16, flags), white) : white;
-                const SDL_Color one_by_one = surface_pixel(direct, x, y);
-                const SDL_Color from_chunks = surface_pixel(baked, x, y);
-                if ((!within_one(one_by_one, want) || !within_one(from_chunks, one_by_one)) && wrong++ < 3) {
-                    ADD_FAILURE() << "scale " << scale << " pixel " << x << "," << y << " flags " << std::hex
-                                  << flags << std::dec << ": tiles " << text(one_by_one) << ", baked "
-                                  << text(from_chunks) << ", editor " << text(want);
-                }
-            }
-        }
-        EXPECT_EQ(wrong, 0) << "scale " << scale;
-        SDL_DestroySurface(direct);
-        SDL_DestroySurface(baked);
-    }
+    compare_both_ways({5.0f, 7.0f}, [&](int lx, int ly, SDL_Color one_by_one, SDL_Color from_chunks) {
+        uint32_t flags = 0;
+        const SDL_Color want =
+            tile_at(lx, ly, &flags) ? over(editor_pixel(glass, lx % 16, ly % 16, flags), white) : white;
+        if (within_one(one_by_one, want) && within_one(from_chunks, one_by_one)) return std::string();
+        std::ostringstream why;
+        why << "flags " << std::hex << flags << std::dec << ": tiles " << text(one_by_one) << ", baked "
+            << text(from_chunks) << ", editor " << text(want);
+        return why.str();
+    });
     SDL_DestroySurface(glass);
+}
+
+// A 2 x 2 tileset: 1 the marker with a clear strip down its right edge, 2 the
+// glass, 3 and 4 the marker but for one pixel: of alpha 1 in the first corner
+// of 3, in the image's first column, and of alpha 254 in the last corner of
+// 4, the image's last pixel.
+SDL_Color mixed_tileset_pixel(int x, int y) {
+    const int tx = x % 16;
+    const int ty = y % 16;
+    switch (y / 16 * 2 + x / 16) {
+    case 0: return tx >= 14 ? SDL_Color{90, 200, 90, 0} : marker_pixel(tx, ty);
+    case 1: return glass_pixel(tx, ty);
+    case 2: return tx == 0 && ty == 0 ? SDL_Color{200, 40, 40, 1} : marker_pixel(tx, ty);
+    default: return tx == 15 && ty == 15 ? SDL_Color{200, 40, 40, 254} : marker_pixel(tx, ty);
+    }
+}
+
+TEST_P(TilemapOnRenderer, ALevelMixingOpaqueAndTranslucentTilesBakesOpaqueChunksOnThePlainBlend) {
+    tile_files files;
+    const std::string tileset_png = files.image("mixed.png", 32, 32, mixed_tileset_pixel);
+    ASSERT_TRUE(tilemap_load_tileset(map, renderer, tileset_png.c_str(), 16, 16, 1));
+    constexpr uint32_t H = TILE_GID_FLIP_H;
+    constexpr uint32_t V = TILE_GID_FLIP_V;
+    constexpr uint32_t D = TILE_GID_FLIP_D;
+    // Chunks of 2 x 2 cells. GID 5 lies beyond the tileset and draws nothing.
+    const uint32_t cells[4][6] = {
+        {1, 1 | H, 1 | V, 1 | D, 0, 0},
+        {1 | H | V, 1 | H | D, 1, 2 | H | D, 0, 0},
+        {3, 0, 4 | V | D, 1, 1 | H | V | D, 5},
+        {0, 1 | V, 0, 0, 0, 0},
+    };
+    map->layer = tile_grid_new(4, 6);
+    for (int32_t r = 0; r < 4; r++) {
+        for (int32_t c = 0; c < 6; c++) tile_grid_set_gid(map->layer, r, c, cells[r][c]);
+    }
+    constexpr SDL_BlendMode PLAIN = SDL_BLENDMODE_BLEND;
+    constexpr SDL_BlendMode PREMULTIPLIED = SDL_BLENDMODE_BLEND_PREMULTIPLIED;
+    const SDL_BlendMode want[2][3] = {{PLAIN, PREMULTIPLIED, PLAIN}, {PREMULTIPLIED, PREMULTIPLIED, PLAIN}};
+
+    grid = tilemap_to_render_grid(renderer, map, 2);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->rows, 2);
+    ASSERT_EQ(grid->cols, 3);
+    for (int32_t row = 0; row < 2; row++) {
+        for (int32_t col = 0; col < 3; col++) {
+            SDL_BlendMode got = SDL_BLENDMODE_INVALID;
+            EXPECT_TRUE(SDL_GetTextureBlendMode(render_grid_get(grid, row, col), &got));
+            EXPECT_EQ(got, want[row][col]) << "chunk " << row << "," << col;
+        }
+    }
+
+    // The baked level as the tiles one by one: to the bit on the plain
+    // blend, within the premultiplied blend's rounding elsewhere.
+    compare_both_ways({5.0f, 7.0f}, [&](int lx, int ly, SDL_Color one_by_one, SDL_Color from_chunks) {
+        const bool in_level = lx >= 0 && ly >= 0 && lx < 6 * 16 && ly < 4 * 16;
+        const bool exact = !in_level || want[ly / 32][lx / 32] == PLAIN;
+        if (exact ? same(from_chunks, one_by_one) : within_one(from_chunks, one_by_one)) return std::string();
+        return "tiles " + text(one_by_one) + ", baked " + text(from_chunks) + (exact ? " on the plain blend" : "");
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, TilemapOnRenderer, ::testing::Values("software", "opengl"),

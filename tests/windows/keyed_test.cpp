@@ -16,6 +16,7 @@
 #include "support/keyed_run.h"
 #include "support/program.h"
 #include "support/screen_names.h"
+#include "support/wine.h"
 #include "windows/windows_program.h"
 
 namespace {
@@ -142,10 +143,25 @@ bool window_size(const private_display& display, const std::string& window, int*
     return *width > 0 && *height > 0;
 }
 
+// Whether the Windows program (a process of the run's HOME under Wine)
+// holds the file open.
+bool program_holds_open(const program_dir& dir, const fs::path& file) {
+    for (const std::string& process : processes_with_environment("HOME=" + dir.file("home").string())) {
+        if (process.find(WINDOWS_PROGRAM_NAME) == std::string::npos) continue;
+        std::error_code error;
+        for (const auto& fd : fs::directory_iterator("/proc/" + process.substr(0, process.find(' ')) + "/fd", error)) {
+            std::error_code unreadable;
+            if (fs::read_symlink(fd.path(), unreadable) == file) return true;
+        }
+    }
+    return false;
+}
+
 // With the UI font missing the start fails after the engine has stopped, its
 // window gone: the box (Win32's, under Wine) is then the one window of the
 // program's title, far smaller than the main window, and the program waits
-// for it. Return answers it, and the program exits with 1.
+// for it, its log still open: it closes the log once the box has returned.
+// Return answers it, and the program exits with 1.
 TEST(WindowsFailureBox, MissingFontShowsTheBoxUntilItIsAnswered) {
     private_display display;
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
@@ -170,8 +186,8 @@ TEST(WindowsFailureBox, MissingFontShowsTheBoxUntilItIsAnswered) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_FALSE(box.empty()) << (program.done() ? "the program ended without a box" : "no box appeared");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_FALSE(program.done()) << "the program did not wait for the box";
+    EXPECT_TRUE(program_holds_open(dir, dir.file("halvorn-engine.log")))
+        << "the program went on past the box without waiting for it: its log is closed";
     ASSERT_TRUE(display.xdotool({"windowfocus", "--sync", box}) && display.keys({"Return"}));
 
     const program_result& run = program.finish();

@@ -1,6 +1,7 @@
 // The harness's runs of the Windows program: a run that cannot be made fails
-// its test with the reason, a start that Wine drops before the program runs
-// is tried again, and a run that times out leaves no process.
+// its test with the reason, a run passes only on the Wine runner's report of
+// exit code 0, a start that Wine drops before the program runs is tried
+// again, and a run that times out leaves no process.
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "support/input_driver.h"
+#include "support/launch.h"
 #include "support/program.h"
 #include "support/wine.h"
 #include "windows/windows_program.h"
@@ -123,44 +127,161 @@ INSTANTIATE_TEST_SUITE_P(EachPrefix, WineTimeOut,
                                            time_out_row{"own_display_own_prefix", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Stands in for Wine on the PATH: ends at once without a byte of output for
-// its first `fails` calls, as Wine now and then does on a busy machine, then
-// hands over to the real one. Each call adds a line to "calls".
-struct failing_wine {
-    explicit failing_wine(const program_dir& dir, int fails) : old_path(std::getenv("PATH")) {
+// The runner's report read from a run's output: only a last line of a 32-bit
+// decimal code gives an exit code.
+TEST(WineReport, ReadsOnlyAWholeLastLineOf32Bits) {
+    const std::string R = "halvorn-wine-run: exit code ";
+    const struct {
+        std::string output;
+        wine_report_state state;
+        std::uint32_t exit_code;
+        std::string rest;  // the output without the report's line
+    } rows[] = {
+        {"", wine_report_state::missing, 0, ""},
+        {"ran\n", wine_report_state::missing, 0, "ran\n"},
+        {"ran " + R + "0\n", wine_report_state::missing, 0, "ran " + R + "0\n"},
+        {R + "0\n", wine_report_state::exit_code, 0, ""},
+        {"ran\n" + R + "1\n", wine_report_state::exit_code, 1, "ran\n"},
+        {R + "256\n", wine_report_state::exit_code, 256, ""},
+        {R + "3221225477\n", wine_report_state::exit_code, 0xC0000005u, ""},
+        {R + "4294967295\n", wine_report_state::exit_code, 0xFFFFFFFFu, ""},
+        {R + "1\n" + R + "0\n", wine_report_state::exit_code, 0, R + "1\n"},
+        {R + "4294967296\n", wine_report_state::malformed, 0, ""},
+        {R + "-1\n", wine_report_state::malformed, 0, ""},
+        {R + "+1\n", wine_report_state::malformed, 0, ""},
+        {R + "0x5\n", wine_report_state::malformed, 0, ""},
+        {R + "\n", wine_report_state::malformed, 0, ""},
+        {R + "0\r\n", wine_report_state::malformed, 0, ""},
+        {"ran\n" + R + "0", wine_report_state::malformed, 0, "ran\n"},
+        {R + "0\nlate\n", wine_report_state::followed, 0, "late\n"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.output);
+        const wine_report report = wine_report_read(r.output);
+        EXPECT_EQ(report.state, r.state);
+        if (r.state == wine_report_state::exit_code) {
+            EXPECT_EQ(report.exit_code, r.exit_code);
+        }
+        EXPECT_EQ(report.output, r.rest);
+    }
+}
+
+// Stands in for Wine: a shell script that adds a line to "calls" at each
+// start, with $n the number of earlier starts and $real the real Wine (found
+// on the PATH) to hand over to.
+struct stand_in_wine {
+    stand_in_wine(const program_dir& dir, const std::string& commands) : path(dir.file("fake/wine")) {
         std::string real;
-        for (size_t at = 0; real.empty() && at <= old_path.size();) {
-            const size_t end = std::min(old_path.find(':', at), old_path.size());
-            const std::filesystem::path candidate = std::filesystem::path(old_path.substr(at, end - at)) / "wine";
+        const std::string search = std::getenv("PATH");
+        for (size_t at = 0; real.empty() && at <= search.size();) {
+            const size_t end = std::min(search.find(':', at), search.size());
+            const std::filesystem::path candidate = std::filesystem::path(search.substr(at, end - at)) / "wine";
             if (access(candidate.c_str(), X_OK) == 0) real = candidate.string();
             at = end + 1;
         }
         const std::string calls = dir.file("calls").string();
-        dir.write_file("fake/wine", "#!/bin/sh\nn=$(cat '" + calls + "' 2>/dev/null | wc -l)\necho call >>'" + calls +
-                                        "'\nif [ \"$n\" -lt " + std::to_string(fails) + " ]; then exit 5; fi\nexec '" +
-                                        real + "' \"$@\"\n");
-        chmod(dir.file("fake/wine").c_str(), 0755);
-        // The harness finds Wine through its own PATH.
-        setenv("PATH", (dir.file("fake").string() + ":" + old_path).c_str(), 1);
+        dir.write_file("fake/wine", "#!/bin/sh\nreal='" + real + "'\nn=$(cat '" + calls + "' 2>/dev/null | wc -l)\n" +
+                                        "echo call >>'" + calls + "'\n" + commands + "\n");
+        chmod(path.c_str(), 0755);
     }
-    ~failing_wine() { setenv("PATH", old_path.c_str(), 1); }
-    std::string old_path;
+    std::filesystem::path path;
 };
 
-// Such a start is tried again, three times in all: the program never ran.
-TEST(WineRunStart, AStartWithoutOutputIsTriedAgainThreeTimesInAll) {
+size_t starts(const program_dir& dir) { return split_lines(dir.read_file("calls")).size(); }
+
+// The Wine form's outcome for each way Wine and the runner can end: only a
+// report of exit code 0 passes, and only a Wine that printed nothing is
+// started again.
+TEST(WineRunOutcome, PassesOnlyOnAReportOfExitCodeZero) {
+    const std::string REPORT = "echo 'halvorn-wine-run: exit code ";
     const struct {
-        int fails;
-        int calls;
+        const char* name;
+        std::string commands;  // the stand-in Wine's
+        int starts;
         int exit_code;
-    } rows[] = {{1, 2, 0}, {5, 3, 5}};
+        std::string output;
+        std::string failure;  // a part of launch_failure's text; empty for a pass
+    } rows[] = {
+        {"silent every time", "exit 0", 3, -1, "", "Wine ended 3 times without a byte of output"},
+        {"silent twice, then a report of 0", "[ \"$n\" -lt 2 ] && exit 5\necho ran\n" + REPORT + "0' >&2", 3, 0,
+         "ran\n", ""},
+        {"a report of 0", "echo ran\n" + REPORT + "0'", 1, 0, "ran\n", ""},
+        {"a report of 256", "echo ran\n" + REPORT + "256'", 1, 256, "ran\n", "exit code 256 (0x00000100)"},
+        {"a report of an access violation", REPORT + "3221225477'", 1, static_cast<int>(0xC0000005u), "",
+         "exit code 3221225477 (0xC0000005)"},
+        {"exit 0 without a report", "echo ran", 1, -1, "ran\n", "no report of the program's exit code"},
+        {"a report Wine's kill cut short", "echo ran\nprintf 'halvorn-wine-run: exit code 0'\nkill -9 $$", 1, -1,
+         "ran\n", "malformed report"},
+        {"output after the report", REPORT + "0'\necho late", 1, -1, "late\n",
+         "output after the Wine runner's report, from a process that outlived the program: \"late\""},
+        {"a report of 0 and Wine killed", REPORT + "0'\nkill -9 $$", 1, 0, "", ""},
+    };
     for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
         program_dir dir;
-        const failing_wine wine(dir, r.fails);
-        const program_result run = run_program(dir, windows_program({"--quit-at", "1", "--no-config-save"}));
+        const stand_in_wine wine(dir, r.commands);
+        launch_spec spec;
+        spec.argv = {(std::filesystem::path(HALVORN_WINDOWS_PROGRAM_DIR) / WINDOWS_PROGRAM_NAME).string()};
+        spec.output = dir.file("output");
+        const launch_result run =
+            launch_wine(wine.path, HALVORN_WINE_RUN_PATH, spec, launch_clock::now() + std::chrono::seconds(30));
         EXPECT_FALSE(run.timed_out);
-        EXPECT_EQ(run.exit_code, r.exit_code) << r.fails << "\n" << run.output;
-        EXPECT_EQ(split_lines(dir.read_file("calls")).size(), static_cast<size_t>(r.calls)) << r.fails;
+        EXPECT_EQ(run.starts, r.starts);
+        EXPECT_EQ(starts(dir), static_cast<size_t>(r.starts));
+        EXPECT_EQ(run.exit_code, r.exit_code);
+        EXPECT_EQ(run.output, r.output);
+        const std::string failure = launch_failure(run);
+        if (r.failure.empty()) {
+            EXPECT_EQ(failure, "");
+        } else {
+            EXPECT_NE(failure.find(r.failure), std::string::npos) << failure;
+        }
+    }
+}
+
+// Through the harness, with the real Wine behind a stand-in that drops its
+// first starts (ends at once without a byte of output, as Wine now and then
+// does on a busy machine): such a start is tried again, three times in all,
+// and a run fails the test when no start ran the program; a program that ran
+// and failed (a failed start, whose box the dummy video driver answers at
+// once) runs once.
+TEST(WineRunStart, OnlyAStartWithoutOutputIsTriedAgain) {
+    const struct {
+        int drops;
+        std::vector<std::string> args;
+        bool dummy_video;
+        int starts;
+        int exit_code;
+        const char* failure;  // a part of the harness's failure, or null for none
+    } rows[] = {
+        {1, {"--quit-at", "1", "--no-config-save"}, false, 2, 0, nullptr},
+        {0, {"--frobnicate"}, true, 1, 1, nullptr},
+        {5, {"--quit-at", "1", "--no-config-save"}, false, 3, -1, "Wine ended 3 times without a byte of output"},
+    };
+    const std::string old_path = std::getenv("PATH");
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.drops);
+        program_dir dir;
+        const stand_in_wine wine(dir, "[ \"$n\" -lt " + std::to_string(r.drops) + " ] && exit 5\nexec \"$real\" \"$@\"");
+        // The harness finds Wine through its own PATH.
+        setenv("PATH", (wine.path.parent_path().string() + ":" + old_path).c_str(), 1);
+        program_options options = windows_program(r.args);
+        options.dummy_video = r.dummy_video;
+        ::testing::TestPartResultArray failures;
+        program_result run;
+        {
+            const ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            run = run_program(dir, options);
+        }
+        setenv("PATH", old_path.c_str(), 1);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_code, r.exit_code) << run.output;
+        EXPECT_EQ(starts(dir), static_cast<size_t>(r.starts));
+        ASSERT_EQ(failures.size(), r.failure ? 1 : 0);
+        if (r.failure) {
+            EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(r.failure), std::string::npos);
+        }
         if (r.exit_code == 0) {
             EXPECT_NE(run.log.find("[ENGINE] SDL3 shutdown"), std::string::npos) << run.log;
         }

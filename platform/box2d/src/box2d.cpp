@@ -6,19 +6,20 @@
 // - a step runs its sub-steps as 2.4.1 steps with forces cleared once at the end;
 // - 2.4.1 polygons carry a skin of up to b2_polygonRadius around their
 //   vertices, so polygons are built that much smaller, to touch as 3.2's sharp
-//   polygons do;
+//   polygons do, and without vertices that lie on an edge, as a hull has none;
 // - 2.4.1 weighs no shape: its fixtures have no density, and each dynamic body
 //   is given the mass, centre and rotational inertia 3.2 computes from its
 //   shapes;
 // - friction, restitution, density and filter always come from the definition.
 #define HALVORN_BOX2D_ADAPTER_SOURCE
-#include "platform/box2d/box2d.h"
+#include "../include/box2d/box2d.h"
 
 // 2.4.1's own header, by its full path: the one above takes its include name.
 #include HALVORN_BOX2D_V2_HEADER
 
 #include <SDL3/SDL.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -31,6 +32,25 @@ constexpr int WORLD_SLOTS = 128;
 // 2.4.1 solver iterations of each sub-step.
 constexpr int VELOCITY_ITERATIONS = 8;
 constexpr int POSITION_ITERATIONS = 3;
+// The heaviest body whose contacts 2.4.1 solves: it inverts 2 x 2 matrices of
+// inverse masses, whose determinant (at least (1/m)² / 1000 by its own
+// conditioning test) must have a float inverse: m <= sqrt(FLT_MAX / 1000).
+constexpr float MAX_BODY_MASS = 5.8e17f;
+// The lightest body 2.4.1 can divide by: the least float whose inverse is
+// finite, just above 1 / FLT_MAX.
+constexpr float MIN_BODY_MASS = 0x1.000008p-128f;
+// The farthest along an axis a shape may reach from its body's origin: 2.4.1
+// finds contacts and times of impact to a quarter of its linear slop, 1.25 mm,
+// which a float holds up to 1.25 mm / FLT_EPSILON, about 10.5 km.
+constexpr float MAX_REACH = 0.25f * b2_linearSlop / FLT_EPSILON;
+// The most inverse mass two bodies may have at a joint's anchors together:
+// 2.4.1 solves the joint through a 2 x 2 matrix whose entries are at most this
+// sum, and whose determinant, a product of two of them, must stay a float:
+// sqrt(FLT_MAX) / 2.
+constexpr float MAX_JOINT_GIVE = 9.2e18f;
+// The skin of a polygon thinner than two of 2.4.1's: this share of the depth
+// at which its core would lose an edge, which for a box is its half thickness.
+constexpr float THIN_SKIN_SHARE = 0.95f;
 
 // A shape's weight as 3.2 computes it: mass, centre in the body's frame and
 // rotational inertia about that centre.
@@ -170,8 +190,7 @@ bool check_shape_def(const v3::b2ShapeDef* def) {
 }
 
 // 3.2's weight of a sharp polygon: triangles fanned from the first vertex. A
-// polygon too small for a float to hold its area has no centre (NaN), which
-// attach refuses on a dynamic body.
+// polygon too small for a float to hold its area has no centre (NaN).
 shape_mass polygon_mass(const b2Vec2* v, int count, float density) {
     float area = 0.0f;
     b2Vec2 center(0.0f, 0.0f);
@@ -191,6 +210,73 @@ shape_mass polygon_mass(const b2Vec2* v, int count, float density) {
     return {mass, v[0] + center, density * inertia - mass * b2Dot(center, center)};
 }
 
+// A point's largest coordinate: a float holds the point to FLT_EPSILON of it.
+float reach_of(b2Vec2 p) { return std::fmax(std::fabs(p.x), std::fabs(p.y)); }
+
+// Drops each vertex that lies on the segment between its neighbours, to within
+// their coordinates' rounding, as a convex hull holds none: 2.4.1 takes every
+// vertex as a corner, and a side split in two touches with one half only. The
+// joined edge keeps the normal of its longer part. Returns the count left.
+int drop_edge_points(b2Vec2* v, b2Vec2* normals, int count) {
+    for (int i = 0; count >= 3 && i < count;) {
+        const int before = (i + count - 1) % count;
+        const b2Vec2 p = v[before];
+        const b2Vec2 q = v[i];
+        const b2Vec2 r = v[(i + 1) % count];
+        const b2Vec2 chord = r - p;
+        const float length = std::hypot(chord.x, chord.y);
+        bool on_edge = q == p;
+        if (length > 0.0f) {
+            const b2Vec2 across(-chord.y / length, chord.x / length);
+            const b2Vec2 points[] = {p, q, r};
+            float rounding = 0.0f;
+            for (const b2Vec2& point : points) {
+                rounding = std::fmax(rounding, std::fabs(across.x * point.x) + std::fabs(across.y * point.y));
+            }
+            on_edge = std::fabs(b2Dot(across, q - p)) <= 4.0f * FLT_EPSILON * rounding &&
+                      b2Dot(q - p, chord) >= 0.0f && b2Dot(r - q, chord) >= 0.0f;
+        }
+        if (!on_edge) {
+            i++;
+            continue;
+        }
+        if (b2DistanceSquared(r, q) > b2DistanceSquared(q, p)) normals[before] = normals[i];
+        count--;
+        for (int j = i; j < count; j++) {
+            v[j] = v[j + 1];
+            normals[j] = normals[j + 1];
+        }
+        i = 0;
+    }
+    return count;
+}
+
+// The polygon's core, each edge moved inward by the skin and each vertex along
+// the bisector of its two edges, and the skin: 2.4.1's b2_polygonRadius, or
+// less for a thin polygon, so that every edge of the core stays. False when a
+// float cannot hold that core: a corner too sharp or an edge too short.
+bool polygon_core(const b2Vec2* v, const b2Vec2* normals, int count, b2Vec2* core, float* skin) {
+    b2Vec2 bisector[b2_maxPolygonVertices];  // the core's vertex moves by skin x this
+    for (int i = 0; i < count; i++) {
+        const b2Vec2 n0 = normals[(i + count - 1) % count];
+        const b2Vec2 n1 = normals[i];
+        bisector[i] = (1.0f / (1.0f + b2Dot(n0, n1))) * (n0 + n1);
+    }
+    // Edge i of the core shrinks by skin x (bisector i + 1 - bisector i) along it.
+    *skin = b2_polygonRadius;
+    for (int i = 0; i < count; i++) {
+        const b2Vec2 edge = v[(i + 1) % count] - v[i];
+        const float shrink = b2Dot(bisector[(i + 1) % count] - bisector[i], edge);
+        if (shrink > 0.0f) *skin = std::fmin(*skin, THIN_SKIN_SHARE * b2Dot(edge, edge) / shrink);
+    }
+    for (int i = 0; i < count; i++) core[i] = v[i] - *skin * bisector[i];
+    for (int i = 0; i < count; i++) {
+        const b2Vec2 edge = v[(i + 1) % count] - v[i];
+        if (!core[i].IsValid() || !(b2Dot(core[(i + 1) % count] - core[i], edge) > 0.0f)) return false;
+    }
+    return true;
+}
+
 // The weight kept with a shape's fixture.
 const shape_mass& weight_of(const world_slot* w, b2Fixture* fixture) {
     return w->shapes.slots[fixture->GetUserData().pointer - 1].weight;
@@ -198,8 +284,7 @@ const shape_mass& weight_of(const world_slot* w, b2Fixture* fixture) {
 
 // The mass data 2.4.1 takes for a body of these shapes and one more: their
 // masses summed, the inertia of each moved from its own centre to theirs.
-// False when it is beyond what 2.4.1 can take: not finite, or a mass too small
-// to divide by.
+// False, with the reason logged, for a mass beyond what 2.4.1 can take.
 bool body_mass(const world_slot* w, b2Body* body, const shape_mass& more, b2MassData* data) {
     float mass = more.mass;
     b2Vec2 moment = more.mass * more.center;
@@ -208,25 +293,41 @@ bool body_mass(const world_slot* w, b2Body* body, const shape_mass& more, b2Mass
         mass += s.mass;
         moment += s.mass * s.center;
     }
+    if (!(mass <= MAX_BODY_MASS)) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR,
+                     "[BOX2D] Shape refused: the body's mass %g kg is above %g kg, the most whose contacts 2.4.1 "
+                     "can solve in floats",
+                     static_cast<double>(mass), static_cast<double>(MAX_BODY_MASS));
+        return false;
+    }
+    if (mass > 0.0f && mass < MIN_BODY_MASS) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR,
+                     "[BOX2D] Shape refused: the body's mass %g kg is below %g kg, the least 2.4.1 can divide by",
+                     static_cast<double>(mass), static_cast<double>(MIN_BODY_MASS));
+        return false;
+    }
     const b2Vec2 center = mass > 0.0f ? (1.0f / mass) * moment : b2Vec2(0.0f, 0.0f);
     float inertia = more.inertia + more.mass * b2DistanceSquared(more.center, center);
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
         const shape_mass& s = weight_of(w, f);
         inertia += s.inertia + s.mass * b2DistanceSquared(s.center, center);
     }
-    if (!std::isfinite(mass) || !std::isfinite(inertia) || !center.IsValid()) return false;
-    if (mass > 0.0f && !std::isfinite(1.0f / mass)) return false;
-    // An inertia too small to divide by turns the body as none does: not at all.
-    if (!std::isfinite(1.0f / inertia)) inertia = 0.0f;
-    // 2.4.1 takes the inertia about the body's origin and moves it back to the
-    // centre itself, asserting that something is left: far from the origin a
-    // small inertia can round away, and is then the least that is left.
-    const float moved = mass * b2Dot(center, center);
     data->mass = mass;
     data->center = center;
+    // An inertia too small to divide by turns the body as none does: not at
+    // all, which 2.4.1 takes as an inertia of 0.
+    if (!(inertia > 0.0f) || !std::isfinite(1.0f / inertia)) {
+        data->I = 0.0f;
+        return true;
+    }
+    // 2.4.1 takes the inertia about the body's origin and moves it back to the
+    // centre itself, dividing by what is left: far from the origin a small
+    // inertia can round away there, or to too little, and one float step more
+    // then leaves at least the inertia.
+    const float moved = mass * b2Dot(center, center);
     data->I = inertia + moved;
-    if (inertia > 0.0f && !(data->I - moved > 0.0f)) data->I = std::nextafter(moved, INFINITY);
-    return std::isfinite(data->I);
+    if (!std::isfinite(1.0f / (data->I - moved))) data->I = std::nextafter(data->I, INFINITY);
+    return true;
 }
 
 // Adds the shape to the body with its weight, and weighs a dynamic body
@@ -235,11 +336,7 @@ v3::b2ShapeId attach(v3::b2BodyId body_id, b2Body* body, const b2FixtureDef* def
     world_slot* w = &worlds[body_id.world0];
     b2MassData mass;
     const bool dynamic = body->GetType() == b2_dynamicBody;
-    if (dynamic && !body_mass(w, body, weight, &mass)) {
-        SDL_LogError(SDL_LOG_CATEGORY_ERROR,
-                     "[BOX2D] Shape refused: the body's mass or rotational inertia is beyond a float's range");
-        return {};
-    }
+    if (dynamic && !body_mass(w, body, weight, &mass)) return {};
     const uint16_t generation = next_generation(&w->object_generation);
     const int32_t index = table_take(&w->shapes, nullptr, generation);
     if (index < 0) return {};
@@ -249,6 +346,19 @@ v3::b2ShapeId attach(v3::b2BodyId body_id, b2Body* body, const b2FixtureDef* def
     fixture->GetUserData().pointer = static_cast<uintptr_t>(index) + 1;
     if (dynamic) body->SetMassData(&mass);
     return {index + 1, body_id.world0, generation};
+}
+
+// The inverse mass of a body at a point of its frame, as a joint there moves
+// it: 1 / mass plus, for a body that turns, the squared distance to its centre
+// over its rotational inertia. Zero for a body that joints do not move: a
+// static or kinematic one, or a dynamic one without shapes, which 2.4.1 gives
+// no mass.
+float give_at(const b2Body* body, b2Vec2 point) {
+    const float mass = body->GetMass();
+    if (body->GetType() != b2_dynamicBody || !(mass > 0.0f)) return 0.0f;
+    const b2Vec2& center = body->GetLocalCenter();
+    const float inertia = body->GetInertia() - mass * b2Dot(center, center);
+    return 1.0f / mass + (inertia > 0.0f ? b2DistanceSquared(point, center) / inertia : 0.0f);
 }
 
 }  // namespace
@@ -385,16 +495,25 @@ b2Polygon b2MakeBox(float half_width, float half_height) {
 b2ShapeId b2CreatePolygonShape(b2BodyId body_id, const b2ShapeDef* def, const b2Polygon* polygon) {
     b2Body* body = find_body(body_id);
     if (!body || !check_shape_def(def)) return {};
-    const int count = polygon->count;
+    int count = polygon->count;
     if (count < 3 || count > B2_MAX_POLYGON_VERTICES) {
         SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Polygon refused: %d vertices, not 3 to 8", count);
         return {};
     }
     ::b2Vec2 outer[B2_MAX_POLYGON_VERTICES];
+    ::b2Vec2 normals[B2_MAX_POLYGON_VERTICES];
     for (int i = 0; i < count; i++) {
         outer[i] = to_v2(polygon->vertices[i]);
+        normals[i] = to_v2(polygon->normals[i]);
         if (!outer[i].IsValid()) {
             SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Polygon refused: vertex %d is not finite", i);
+            return {};
+        }
+        if (!(reach_of(outer[i]) <= MAX_REACH)) {
+            SDL_LogError(SDL_LOG_CATEGORY_ERROR,
+                         "[BOX2D] Polygon refused: vertex %d is %g m from the body's origin along an axis, over "
+                         "%g m: beyond that a float cannot hold 2.4.1's contact tolerance of 1.25 mm",
+                         i, static_cast<double>(reach_of(outer[i])), static_cast<double>(MAX_REACH));
             return {};
         }
     }
@@ -402,40 +521,47 @@ b2ShapeId b2CreatePolygonShape(b2BodyId body_id, const b2ShapeDef* def, const b2
     // range's end have one too.
     ::b2Vec2 centre(0.0f, 0.0f);
     for (int i = 0; i < count; i++) centre += (1.0f / static_cast<float>(count)) * outer[i];
-    // The skin: 2.4.1's b2_polygonRadius, or half the depth of the thinnest
-    // side from the centre, so that the core keeps the polygon's shape at
-    // half its size or more and never closes up, however thin the polygon.
-    // 2.4.1's continuous collision stops a body its linear slop (5 mm) short
-    // of another's core, and the two touch there only when their skins add up
-    // to more: two polygons both under about a centimetre thick can pass
-    // through each other at speed.
-    float skin = b2_polygonRadius;
     for (int i = 0; i < count; i++) {
-        const float depth = b2Dot(to_v2(polygon->normals[i]), outer[i] - centre);
-        if (!(depth > 0.0f)) {
+        if (!(b2Dot(normals[i], outer[i] - centre) > 0.0f)) {
             SDL_LogError(SDL_LOG_CATEGORY_ERROR,
                          "[BOX2D] Polygon refused: edge %d does not face away from its centre (a box's half "
                          "extents must be above 0)",
                          i);
             return {};
         }
-        if (skin > 0.5f * depth) skin = 0.5f * depth;
     }
-    // The core: every edge moved inward by the skin, each vertex along the
-    // bisector of its two edges. It goes to 2.4.1 vertex by vertex, not
-    // through its set-up, which welds vertices closer than half its linear
-    // slop (2.5 mm) and asserts when fewer than three are left or the area is
-    // under FLT_EPSILON: no box under 2.5 mm across, sharp or not, passes it.
+    count = drop_edge_points(outer, normals, count);
+    if (count < 3) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR,
+                     "[BOX2D] Polygon refused: %d of its vertices are corners, not 3 or more; the others lie on "
+                     "the edges between them",
+                     count);
+        return {};
+    }
+    // The core goes to 2.4.1 vertex by vertex, not through its set-up, which
+    // welds vertices closer than half its linear slop (2.5 mm) and asserts
+    // when fewer than three are left or the area is under FLT_EPSILON: no box
+    // under 2.5 mm across, sharp or not, passes it. 2.4.1's continuous
+    // collision stops a body its linear slop (5 mm) short of another's core,
+    // and the two touch there only when their skins add up to more: two boxes
+    // both under about 6 mm thick, whose skins are 0.95 of their half
+    // thickness, can pass through each other at speed.
     b2PolygonShape shape;
-    shape.m_count = count;
-    for (int i = 0; i < count; i++) {
-        const ::b2Vec2 n0 = to_v2(polygon->normals[(i + count - 1) % count]);
-        const ::b2Vec2 n1 = to_v2(polygon->normals[i]);
-        shape.m_vertices[i] = outer[i] - (skin / (1.0f + b2Dot(n0, n1))) * (n0 + n1);
-        shape.m_normals[i] = n1;
+    float skin = 0.0f;
+    if (!polygon_core(outer, normals, count, shape.m_vertices, &skin)) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR,
+                     "[BOX2D] Polygon refused: a float cannot hold its core, the polygon shrunk by 2.4.1's skin (a "
+                     "corner too sharp or an edge too short)");
+        return {};
     }
-    shape.m_radius = skin;
     const shape_mass weight = polygon_mass(outer, count, def->density);
+    if (!weight.center.IsValid()) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Polygon refused: it is too small for a float to hold its area");
+        return {};
+    }
+    shape.m_count = count;
+    for (int i = 0; i < count; i++) shape.m_normals[i] = normals[i];
+    shape.m_radius = skin;
     shape.m_centroid = weight.center;
     const b2FixtureDef fixture = fixture_def(def, &shape);
     return attach(body_id, body, &fixture, weight);
@@ -456,6 +582,14 @@ b2ShapeId b2CreateCircleShape(b2BodyId body_id, const b2ShapeDef* def, const b2C
                      static_cast<double>(shape.m_p.x), static_cast<double>(shape.m_p.y));
         return {};
     }
+    const float reach = reach_of(shape.m_p) + circle->radius;
+    if (!(reach <= MAX_REACH)) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR,
+                     "[BOX2D] Circle refused: it reaches %g m from the body's origin along an axis, over %g m: "
+                     "beyond that a float cannot hold 2.4.1's contact tolerance of 1.25 mm",
+                     static_cast<double>(reach), static_cast<double>(MAX_REACH));
+        return {};
+    }
     shape.m_radius = circle->radius;
     const b2FixtureDef fixture = fixture_def(def, &shape);
     const float mass = def->density * b2_pi * circle->radius * circle->radius;
@@ -472,6 +606,15 @@ b2JointId b2CreateRevoluteJoint(b2WorldId world_id, const b2RevoluteJointDef* de
     b2Body* a = find_body(base.bodyIdA);
     b2Body* b = find_body(base.bodyIdB);
     if (!w || !a || !b || a->GetWorld() != w->world || b->GetWorld() != w->world) return {};
+    const float give = give_at(a, to_v2(base.localFrameA.p)) + give_at(b, to_v2(base.localFrameB.p));
+    if (!(give <= MAX_JOINT_GIVE)) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR,
+                     "[BOX2D] Joint refused: the bodies' inverse mass at its anchors, %g per kg, is over %g per kg, "
+                     "beyond which 2.4.1's joint solver leaves a float's range (a body too light, or too easily "
+                     "turned about its anchor)",
+                     static_cast<double>(give), static_cast<double>(MAX_JOINT_GIVE));
+        return {};
+    }
     const uint16_t generation = next_generation(&w->object_generation);
     const int32_t index = table_take(&w->joints, nullptr, generation);
     if (index < 0) return {};

@@ -1,12 +1,13 @@
 // Box2D's 3.2 interface over 2.4.1: rotations read back by field name, forces
 // acting over all sub-steps, boxes touching and weighing as sharp boxes, thin
-// and tiny boxes, shapes refused with a message, collision groups, and ids
-// that die with their objects.
+// and tiny boxes, shapes refused with a message, inputs at the edges of what
+// 2.4.1 can simulate, collision groups, and ids that die with their objects.
 #include <gtest/gtest.h>
 
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -148,6 +149,8 @@ TEST(Box2dAdapter, BodiesWeighAsTheirSharpShapes) {
         // common centre by the parallel axes.
         {"box and circle", b2_dynamicBody, {{false, 0.5f, 0.25f, {}, 2.0f}, {true, 0.25f, 0.0f, {1.0f, 0.5f}, 4.0f}},
          1.785398f, {0.4399008f, 0.2199504f}, 0.6785864f},
+        // 2.4.1's weight for a dynamic body that has none.
+        {"weightless box", b2_dynamicBody, {{false, 0.5f, 0.25f, {}, 0.0f}}, 1.0f, {}, 0.0f},
         {"weightless box and circle", b2_dynamicBody,
          {{false, 0.5f, 0.25f, {}, 0.0f}, {true, 0.5f, 0.0f, {}, 1.0f}}, 0.7853982f, {}, 0.09817477f},
         // Too small to turn: 2.7e-40 kg m² has no float inverse.
@@ -270,11 +273,11 @@ TEST(Box2dAdapter, RefusedShapesGiveANullIdAndSayWhy) {
         {false, 1.0f, 1.0f, 0, 1.0f, 0.6f, -0.1f,
          "[BOX2D] Shape refused: restitution -0.1 is not finite and at least 0"},
         {true, 1.0f, 0.0f, 0, 1.0f, 0.6f, inf, "[BOX2D] Shape refused: restitution inf is not finite and at least 0"},
-        // 4e38 kg, and 4e-40 kg: 2.4.1 divides by the mass.
         {false, 1.0f, 1.0f, 0, 1e38f, 0.6f, 0.0f,
-         "[BOX2D] Shape refused: the body's mass or rotational inertia is beyond a float's range"},
+         "[BOX2D] Shape refused: the body's mass inf kg is above 5.8e+17 kg, the most whose contacts 2.4.1 can "
+         "solve in floats"},
         {false, 1e-20f, 1e-20f, 0, 1.0f, 0.6f, 0.0f,
-         "[BOX2D] Shape refused: the body's mass or rotational inertia is beyond a float's range"},
+         "[BOX2D] Polygon refused: it is too small for a float to hold its area"},
         {true, -1.0f, 0.0f, 0, 1.0f, 0.6f, 0.0f,
          "[BOX2D] Circle refused: radius -1 is not finite and at least 0"},
         {true, nan, 0.0f, 0, 1.0f, 0.6f, 0.0f, "[BOX2D] Circle refused: radius nan is not finite and at least 0"},
@@ -303,6 +306,181 @@ TEST(Box2dAdapter, RefusedShapesGiveANullIdAndSayWhy) {
         EXPECT_FLOAT_EQ(b2Body_GetMassData(body).mass, 1.0f) << r.message;
     }
     world.run(0.1f);
+}
+
+// A polygon built by hand: its vertices counter-clockwise and the outward
+// normal of each edge.
+b2Polygon polygon_of(std::initializer_list<b2Vec2> points) {
+    b2Polygon polygon = {};
+    for (const b2Vec2 p : points) polygon.vertices[polygon.count++] = p;
+    for (int i = 0; i < polygon.count; i++) {
+        const b2Vec2 a = polygon.vertices[i];
+        const b2Vec2 b = polygon.vertices[(i + 1) % polygon.count];
+        const float length = std::hypot(b.x - a.x, b.y - a.y);
+        polygon.normals[i] = {(b.y - a.y) / length, (a.x - b.x) / length};
+    }
+    return polygon;
+}
+
+// Inputs at the edges of what 2.4.1 can simulate: each is refused with one
+// message naming the bound it passes, or simulates soundly: no step leaves a
+// position or rotation that is not finite, and the body rests where it should.
+TEST(Box2dAdapter, InputsAtTheWorldsLimitsSimulateOrAreRefused) {
+    const b2Polygon unit = b2MakeBox(0.5f, 0.5f);
+    struct row {
+        const char* name;
+        bool ground;  // the shape is the ground under a falling 1 m box, else on a body dropped on the ground
+        bool circle;
+        b2Circle round;
+        b2Polygon polygon;
+        float density;
+        std::string refusal;  // the one error, or none
+        b2Vec2 rest;          // of the body that falls, whose origin starts at (0, 2)
+    };
+    const auto too_far = [](const char* reach) {
+        return std::string("[BOX2D] Polygon refused: vertex 0 is ") + reach +
+               " m from the body's origin along an axis, over 10485.8 m: beyond that a float cannot hold 2.4.1's "
+               "contact tolerance of 1.25 mm";
+    };
+    const row rows[] = {
+        // Too small to turn (rotational inertia without a float inverse), far
+        // from the body's origin or not.
+        {"circle of 1e-10 m at (1, 0)", false, true, {{1.0f, 0.0f}, 1e-10f}, {}, 1.0f, "", {0.0f, 0.0f}},
+        {"circle of 2e-10 m at (1, 0)", false, true, {{1.0f, 0.0f}, 2e-10f}, {}, 1.0f, "", {0.0f, 0.0f}},
+        {"circle of 1e-10 m at (0.001, 0)", false, true, {{0.001f, 0.0f}, 1e-10f}, {}, 1.0f, "", {0.0f, 0.0f}},
+        {"circle of density 1e-38", false, true, {{1.0f, 0.0f}, 0.5f}, {}, 1e-38f, "", {0.0f, 0.5f}},
+        {"circle beyond the reach", false, true, {{10485.0f, 0.0f}, 1.0f}, {}, 1.0f,
+         "[BOX2D] Circle refused: it reaches 10486 m from the body's origin along an axis, over 10485.8 m: beyond "
+         "that a float cannot hold 2.4.1's contact tolerance of 1.25 mm",
+         {}},
+        {"ground at the reach", true, false, {}, b2MakeBox(10485.76f, 0.5f), 1.0f, "", {0.0f, 0.5f}},
+        {"ground 1e11 m wide", true, false, {}, b2MakeBox(1e11f, 0.5f), 1.0f, too_far("1e+11"), {}},
+        {"ground 1e20 m wide", true, false, {}, b2MakeBox(1e20f, 0.5f), 1.0f, too_far("1e+20"), {}},
+        {"ground 1e30 m wide", true, false, {}, b2MakeBox(1e30f, 0.5f), 1.0f, too_far("1e+30"), {}},
+        {"ground 3.4e38 m wide", true, false, {}, b2MakeBox(3.4e38f, 0.5f), 1.0f, too_far("3.4e+38"), {}},
+        {"heaviest box", false, false, {}, unit, 5.8e17f, "", {0.0f, 0.5f}},
+        {"box of density 1e20", false, false, {}, unit, 1e20f,
+         "[BOX2D] Shape refused: the body's mass 1e+20 kg is above 5.8e+17 kg, the most whose contacts 2.4.1 can "
+         "solve in floats",
+         {}},
+        {"lightest box", false, false, {}, unit, 2.94e-39f, "", {0.0f, 0.5f}},
+        {"box of density 2.9e-39", false, false, {}, unit, 2.9e-39f,
+         "[BOX2D] Shape refused: the body's mass 2.9e-39 kg is below 2.93874e-39 kg, the least 2.4.1 can divide by",
+         {}},
+        {"sliver", false, false, {}, polygon_of({{0.0f, 0.0f}, {1.0f, 0.0f}, {2.0f, 1e-7f}}), 1.0f,
+         "[BOX2D] Polygon refused: a float cannot hold its core, the polygon shrunk by 2.4.1's skin (a corner too "
+         "sharp or an edge too short)",
+         {}},
+        {"points on one line", false, false, {}, polygon_of({{0.0f, 0.0f}, {1.0f, 0.0f}, {2.0f, 0.0f}}), 1.0f,
+         "[BOX2D] Polygon refused: edge 0 does not face away from its centre (a box's half extents must be above 0)",
+         {}},
+        // Dropped flat, it lands on its bottom edge, not on half of it.
+        {"box with a point on its bottom edge", false, false, {},
+         polygon_of({{-0.5f, -0.5f}, {0.0f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}), 1.0f, "",
+         {0.0f, 0.5f}},
+    };
+    for (const row& r : rows) {
+        test_world world({0.0f, -9.8f});
+        b2ShapeDef def = b2DefaultShapeDef();
+        def.density = r.density;
+        b2BodyDef body_def = b2DefaultBodyDef();
+        body_def.type = r.ground ? b2_staticBody : b2_dynamicBody;
+        body_def.position = r.ground ? b2Vec2{0.0f, -0.5f} : b2Vec2{0.0f, 2.0f};
+        const b2BodyId body = b2CreateBody(world.id, &body_def);
+        log_capture log;
+        const b2ShapeId shape =
+            r.circle ? b2CreateCircleShape(body, &def, &r.round) : b2CreatePolygonShape(body, &def, &r.polygon);
+        if (!r.refusal.empty()) {
+            EXPECT_TRUE(B2_IS_NULL(shape)) << r.name;
+            EXPECT_EQ(log.errors(), std::vector<std::string>{"ERROR: " + r.refusal}) << r.name;
+            continue;
+        }
+        ASSERT_TRUE(B2_IS_NON_NULL(shape)) << r.name;
+        EXPECT_TRUE(log.errors().empty()) << r.name;
+        const b2BodyId falling = r.ground ? world.box(b2_dynamicBody, {0.0f, 2.0f}, 0.5f, 0.5f) : body;
+        if (!r.ground) world.box(b2_staticBody, {0.0f, -0.5f}, 50.0f, 0.5f);
+        int steps = 0;
+        for (; steps < 180; steps++) {
+            b2World_Step(world.id, DT, 4);
+            const b2Vec2 p = b2Body_GetPosition(falling);
+            const b2Rot q = b2Body_GetRotation(falling);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.c) || !std::isfinite(q.s)) break;
+        }
+        EXPECT_EQ(steps, 180) << r.name << ": not finite after this many steps";
+        // Resting contacts may sink by the solver's slop, 0.005 m.
+        EXPECT_NEAR(b2Body_GetPosition(falling).x, r.rest.x, 1e-3f) << r.name;
+        EXPECT_NEAR(b2Body_GetPosition(falling).y, r.rest.y, 0.006f) << r.name;
+        EXPECT_NEAR(b2Body_GetRotation(falling).s, 0.0f, 1e-3f) << r.name;
+    }
+}
+
+// Two boxes of one thickness, one the ground, the other dropped flat on it
+// from 0.25 m to 15 m above: 2.4.1's continuous collision holds them apart
+// once their skins add up to more than its linear slop.
+TEST(Box2dAdapter, ThinBoxesDroppedOnThinBoxesStayOnTop) {
+    for (const float thickness : {0.008f, 0.01f, 0.012f}) {
+        int through = 0;
+        for (int drop = 1; drop <= 60; drop++) {
+            test_world world({0.0f, -9.8f});
+            world.box(b2_staticBody, {0.0f, 0.0f}, 2.0f, 0.5f * thickness);
+            const b2BodyId box =
+                world.box(b2_dynamicBody, {0.0f, thickness + 0.25f * static_cast<float>(drop)}, 0.5f, 0.5f * thickness);
+            world.run(5.0f);
+            if (!(b2Body_GetPosition(box).y > 0.0f)) through++;
+        }
+        EXPECT_EQ(through, 0) << "of 60 drops of boxes " << thickness * 1000.0f << " mm thick";
+    }
+}
+
+// A box pinned to a fixed point 1.5 half sizes from its centre swings there as
+// long as 2.4.1's joint solver can hold it; for lighter boxes the joint is
+// refused, where 2.4.1 let go of the box or put NaN into the world.
+TEST(Box2dAdapter, JointsOnBodiesTooLightAreRefused) {
+    struct row {
+        float half_size;
+        float density;
+        const char* give;  // of the refused joint, per kg, or null
+    };
+    // A turning box's inverse mass at the anchor is 4.375 / m; a speck, too
+    // small to turn, has 1 / m.
+    const row rows[] = {{0.5f, 5.8e17f, nullptr}, {0.5f, 1.0f, nullptr},      {0.5f, 1e-18f, nullptr},
+                        {0.5f, 2e-19f, "2.1875e+19"}, {0.5f, 1e-38f, "1e+38"}, {1e-10f, 1.0f, "2.5e+19"}};
+    for (const row& r : rows) {
+        test_world world({0.0f, -9.8f});
+        const b2BodyDef fixed = b2DefaultBodyDef();
+        const b2BodyId pivot = b2CreateBody(world.id, &fixed);
+        const float arm = 1.5f * r.half_size;
+        const b2BodyId box = world.box(b2_dynamicBody, {arm, 0.0f}, r.half_size, r.half_size, r.density);
+        b2RevoluteJointDef def = b2DefaultRevoluteJointDef();
+        def.base.bodyIdA = pivot;
+        def.base.bodyIdB = box;
+        def.base.localFrameB.p = {-arm, 0.0f};
+        log_capture log;
+        const b2JointId joint = b2CreateRevoluteJoint(world.id, &def);
+        const std::string name = std::to_string(r.half_size) + " m, density " + std::to_string(r.density);
+        if (r.give) {
+            EXPECT_TRUE(B2_IS_NULL(joint)) << name;
+            EXPECT_EQ(log.errors(), std::vector<std::string>{std::string("ERROR: [BOX2D] Joint refused: the bodies' "
+                                                                         "inverse mass at its anchors, ") +
+                                                             r.give +
+                                                             " per kg, is over 9.2e+18 per kg, beyond which 2.4.1's "
+                                                             "joint solver leaves a float's range (a body too light, "
+                                                             "or too easily turned about its anchor)"})
+                << name;
+            continue;
+        }
+        ASSERT_TRUE(B2_IS_NON_NULL(joint)) << name;
+        float lowest = 0.0f;
+        for (int step = 0; step < 120; step++) {
+            b2World_Step(world.id, DT, 4);
+            const b2Transform pose = {b2Body_GetPosition(box), b2Body_GetRotation(box)};
+            const b2Vec2 pin = b2TransformWorldPoint(pose, {-arm, 0.0f});
+            ASSERT_LT(std::hypot(pin.x, pin.y), 0.01f * arm) << name << " at step " << step;
+            lowest = std::fmin(lowest, pose.p.y);
+        }
+        // It swung through the bottom.
+        EXPECT_LT(lowest, -0.99f * arm) << name;
+    }
 }
 
 TEST(Box2dAdapter, ShapesOfOneNegativeGroupNeverCollide) {

@@ -4,7 +4,7 @@
 // null ids and zero vectors. Only box2d.cpp sees 2.4.1, whose classes share
 // these names: it keeps them apart through the namespace below, which every
 // other file takes in whole. With the 3.2 library installed this folder goes
-// and nothing else changes.
+// and the library links box2d::box2d in its place.
 #pragma once
 
 #include <cmath>
@@ -180,7 +180,8 @@ b2BodyType b2Body_GetType(b2BodyId body_id);
 b2Vec2 b2Body_GetPosition(b2BodyId body_id);
 b2Rot b2Body_GetRotation(b2BodyId body_id);
 bool b2Body_IsAwake(b2BodyId body_id);
-// As the body's shapes weigh it; zero for static bodies.
+// As the body's shapes weigh it; zero for static bodies. A dynamic body whose
+// shapes all have density 0 weighs 1 kg and does not turn, as 2.4.1 makes it.
 b2MassData b2Body_GetMassData(b2BodyId body_id);
 void b2Body_ApplyForceToCenter(b2BodyId body_id, b2Vec2 force, bool wake);
 
@@ -190,20 +191,26 @@ b2ShapeDef b2DefaultShapeDef();
 // A box of the given half extents centred on the body's origin; they must be
 // finite and above 0, or the polygon shape refuses the box.
 b2Polygon b2MakeBox(float half_width, float half_height);
-// The shape added to the body, which then weighs as the sum of its shapes. A
-// null id when the body is invalid or out of memory, and, with an error
-// logged, for a density, friction or restitution below 0 or not finite; a
-// polygon of other than 3 to 8 finite vertices or with an edge that does not
-// face away from its centre; a circle whose radius is below 0 or not finite
-// or whose centre is not finite; or a dynamic body whose mass or rotational
-// inertia would be beyond a float's range.
+// The shape added to the body, which then weighs as the sum of its shapes
+// (see b2Body_GetMassData). A polygon's vertices that lie on the edge between
+// their neighbours are dropped. A null id when the body is invalid or out of
+// memory, and, with an error logged, for a density, friction or restitution
+// below 0 or not finite; a polygon of other than 3 to 8 finite vertices, of
+// fewer than 3 corners, with an edge that does not face away from its centre,
+// or too thin at a corner or an edge for 2.4.1's skin; a circle whose radius
+// is below 0 or not finite or whose centre is not finite; a shape reaching
+// over 10.5 km from the body's origin along an axis; or a dynamic body whose
+// mass would be outside 2.9e-39 to 5.8e17 kg.
 b2ShapeId b2CreatePolygonShape(b2BodyId body_id, const b2ShapeDef* def, const b2Polygon* polygon);
 b2ShapeId b2CreateCircleShape(b2BodyId body_id, const b2ShapeDef* def, const b2Circle* circle);
 
 // Joints
 
 b2RevoluteJointDef b2DefaultRevoluteJointDef();
-// A null id when the world or either body is invalid, or out of memory.
+// A null id when the world or either body is invalid, or out of memory, and,
+// with an error logged, when the bodies as they weigh then are too light at
+// the anchors for 2.4.1's solver: 1 / mass + (distance from the centre)² /
+// rotational inertia, for both bodies together, over 9.2e18 per kg.
 b2JointId b2CreateRevoluteJoint(b2WorldId world_id, const b2RevoluteJointDef* def);
 
 }  // namespace box2d_v3
