@@ -138,6 +138,19 @@ launch_result launch_native(const launch_spec& spec, launch_clock::time_point de
     return run;
 }
 
+launch_result launch_wine_started(const launch_spec& spec, launch_clock::time_point deadline) {
+    launch_result run;
+    int starts = 1;
+    for (;; starts++) {
+        run = launch_native(spec, deadline);
+        if (run.pid < 0 || run.timed_out || !run.output.empty() || starts == WINE_STARTS) break;
+        std::fprintf(stderr, "Wine ended (exit status %d, signal %d) without a byte of output, before the program "
+                             "ran; starting it again\n", run.exit_code, run.signal);
+    }
+    run.starts = starts;
+    return run;
+}
+
 launch_result launch_wine(const std::string& wine, const fs::path& runner, launch_spec spec,
                           launch_clock::time_point deadline) {
     launch_result run;
@@ -153,14 +166,8 @@ launch_result launch_wine(const std::string& wine, const fs::path& runner, launc
     spec.env["SDL_XINPUT_ENABLED"] = "0";
     // The runner and the program are two processes at least.
     spec.own_group = true;
-    int starts = 1;
-    for (;; starts++) {
-        run = launch_native(spec, deadline);
-        if (run.pid < 0 || run.timed_out || !run.output.empty() || starts == WINE_STARTS) break;
-        std::fprintf(stderr, "Wine ended (exit status %d, signal %d) without a byte of output, before the program "
-                             "ran; starting it again\n", run.exit_code, run.signal);
-    }
-    run.starts = starts;
+    run = launch_wine_started(spec, deadline);
+    const int starts = run.starts;
     if (run.pid < 0 || run.timed_out) return run;
     const std::string after = run.signal ? " (Wine was killed by signal " + std::to_string(run.signal) + ")"
                                          : " (Wine's exit status " + std::to_string(run.exit_code) + ")";

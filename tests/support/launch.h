@@ -67,13 +67,17 @@ launch_result launch_native(const launch_spec& spec, launch_clock::time_point de
 // Starts of Wine, in all, while it ends without a byte of output.
 inline constexpr int WINE_STARTS = 3;
 
+// A command line that starts Wine (spec.output must be set), run to its end
+// and started again, up to WINE_STARTS times in all, only while it ends
+// without a byte of output: on a busy machine Wine now and then fails to
+// start a process at all, and then nothing of the command ran.
+launch_result launch_wine_started(const launch_spec& spec, launch_clock::time_point deadline);
+
 // The Wine form: runs the Windows program argv[0] (a Unix path) with `wine`
 // through the runner (wine_run.c), XInput off, in a process group of its
 // own. The exit code is the one of the runner's report; a missing or
 // malformed report, or output after it, gives a problem instead. Wine is
-// started again, up to WINE_STARTS times in all, only while it ends without a
-// byte of output: on a busy machine it now and then fails to start a process
-// at all, and then neither the runner nor the program ran.
+// started again as launch_wine_started says.
 launch_result launch_wine(const std::string& wine, const std::filesystem::path& runner, launch_spec spec,
                           launch_clock::time_point deadline);
 

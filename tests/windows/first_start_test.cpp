@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/input_driver.h"
+#include "support/launch.h"
 #include "support/program.h"
 #include "support/window_placement.h"
 #include "support/wine.h"
@@ -40,34 +41,32 @@ std::string plain_text(const std::string& text) {
     return plain;
 }
 
-// The output of a shell command line, with its exit status in *status.
-std::string shell_output(const std::string& command_line, int* status) {
-    std::string output;
-    *status = -1;
-    FILE* pipe = popen(command_line.c_str(), "r");
-    if (!pipe) return output;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    *status = pclose(pipe);
-    return output;
+// The output of a command run to its end within two minutes, with its exit
+// code in *exit_code; the output goes through a file in dir.
+std::string command_output(const program_dir& dir, launch_spec spec, int* exit_code) {
+    spec.output = dir.file("command-output.txt");
+    spec.own_group = true;
+    const launch_result run = launch_native(spec, launch_clock::now() + std::chrono::seconds(120));
+    *exit_code = run.exit_code;
+    return run.output;
 }
 
 // What the console shows when Wine's cmd runs the command line in the
 // working directory, with the program's exit code after it as "exit code N".
 // Wine gives cmd a console only on a terminal, as a console window gives it
-// one on Windows: script(1) lends it a pseudo-terminal. Wine that ended
-// before cmd reported anything is started again, up to three times in all.
+// one on Windows: script(1) lends it a pseudo-terminal.
 std::string console_text(const program_dir& dir, const std::string& command_line) {
-    const std::string inner = "wine cmd /v:on /c \"" + command_line + " & echo exit code !errorlevel!\"";
-    const std::string shell = "cd '" + dir.path().string() + "' && HOME='" + (dir.path() / "home").string() +
-                              "' SDL_VIDEO_DRIVER=dummy SHELL=/bin/sh timeout -k 10 120 script -qec '" + inner +
-                              "' /dev/null </dev/null 2>&1";
-    std::string text;
-    for (int attempt = 0; attempt < 3 && text.find("exit code ") == std::string::npos; attempt++) {
-        int status = 0;
-        text = plain_text(shell_output(shell, &status));
-    }
-    return text;
+    launch_spec spec;
+    spec.argv = {"script", "-qec", "wine cmd /v:on /c \"" + command_line + " & echo exit code !errorlevel!\"",
+                 "/dev/null"};
+    spec.env["HOME"] = (dir.path() / "home").string();
+    spec.env["SDL_VIDEO_DRIVER"] = "dummy";
+    spec.env["SHELL"] = "/bin/sh";
+    spec.working_dir = dir.path();
+    spec.output = dir.file("console.txt");
+    spec.own_group = true;
+    const launch_result run = launch_wine_started(spec, launch_clock::now() + std::chrono::seconds(120));
+    return run.timed_out ? "(timed out) " + plain_text(run.output) : plain_text(run.output);
 }
 
 // Started from a console, where the GUI program has no standard output of
@@ -147,12 +146,14 @@ TEST(WindowsProgramFolder, ShipsWithoutDebugSections) {
     for (const char* needed : {"HalvornEngine.exe", "SDL3.dll", "libstdc++-6.dll"}) {
         EXPECT_NE(std::find(shipped.begin(), shipped.end(), needed), shipped.end()) << needed;
     }
+    program_dir scratch;
     for (const std::string& name : shipped) {
         SCOPED_TRACE(name);
-        const std::string command = "x86_64-w64-mingw32-objdump -h '" + (folder / name).string() + "' 2>&1";
-        int status = 0;
-        const std::string sections = shell_output(command, &status);
-        EXPECT_EQ(status, 0) << sections;
+        launch_spec objdump;
+        objdump.argv = {"x86_64-w64-mingw32-objdump", "-h", (folder / name).string()};
+        int exit_code = -1;
+        const std::string sections = command_output(scratch, objdump, &exit_code);
+        EXPECT_EQ(exit_code, 0) << sections;
         EXPECT_NE(sections.find("file format pei-x86-64"), std::string::npos) << sections;
         EXPECT_EQ(sections.find(" .debug_"), std::string::npos) << sections;
         EXPECT_TRUE(fs::is_regular_file(folder.parent_path() / "symbols" / (name + ".debug")));
