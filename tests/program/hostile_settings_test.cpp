@@ -13,6 +13,7 @@
 
 #include "support/keyed_run.h"
 #include "support/program.h"
+#include "support/settings_warnings.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ constexpr long MEMORY_BOUND_KB = 768 * 1024;
 constexpr int MEMORY_LIMIT_MB = 1536;
 constexpr int TIMEOUT_SECONDS = 90;
 
-const std::string NO_DIGITS_LONG = "WARNING: [CONFIG] String to long conversion: No digits were found in the string.";
-const std::string NO_DIGITS_FLOAT = "WARNING: [CONFIG] String to float conversion: No digits were found in the string.";
-const std::string AFTER_LONG = "WARNING: [CONFIG] String to long conversion: Non-numeric characters after the number: ";
-const std::string AFTER_FLOAT = "WARNING: [CONFIG] String to float conversion: Non-numeric characters after the number: ";
+std::string too_long(int line) { return unused_line(line, LINE_TOO_LONG); }
 
 std::string repeated(char c, size_t n) { return std::string(n, c); }
 
@@ -66,31 +64,35 @@ const std::vector<hostile_row> ROWS = {
     {"GraphicsHighLimits", "main-menu",
      "[graphics]\nshow_fps = 2147483647\nfps_limit = 2147483647\nshow_frame_time_graph = true\n"
      "vsync_enable = false\nui_scale = 2147483647\n",
-     {}, {}, {"[ENGINE] Display scale: 1.00, UI scale: 8"},
+     {not_a_bool("2147483647", "show_fps in [graphics]"), SETTINGS_KEPT}, {}, {"[ENGINE] Display scale: 1.00, UI scale: 8"},
      {"show_fps = false", "fps_limit = 2147483647", "show_frame_time_graph = true", "vsync_enable = false",
       "ui_scale = 2147483647"},
      {}, 0, 800, 450},
     {"GraphicsLowLimits", "main-menu",
      "[graphics]\nshow_fps = true\nfps_limit = -2147483648\nshow_frame_time_graph = TRUE\n"
      "vsync_enable = 0\nui_scale = -2147483648\n",
-     {}, {}, {"[ENGINE] Display scale: 1.00, UI scale: 1"},
+     {not_a_bool("TRUE", "show_frame_time_graph in [graphics]"), not_a_bool("0", "vsync_enable in [graphics]"), SETTINGS_KEPT},
+     {}, {"[ENGINE] Display scale: 1.00, UI scale: 1"},
      {"fps_limit = -2147483648", "show_frame_time_graph = false", "vsync_enable = false", "ui_scale = -2147483648"}},
-    // Numbers beyond 32 bits take the nearest limit without a word.
+    // Numbers beyond 32 bits take the nearest limit, each with a warning.
     {"GraphicsBeyond32Bits", "text-demo",
      "[graphics]\nfps_limit = 99999999999999999999\nshow_frame_time_graph = true\nvsync_enable = false\n"
      "ui_scale = -99999999999999999999\n",
-     {}, {}, {"[ENGINE] Display scale: 1.00, UI scale: 1"}, {"fps_limit = 2147483647", "ui_scale = -2147483648"}},
+     {out_of_range("fps_limit in [graphics]", "2147483647"), out_of_range("ui_scale in [graphics]", "-2147483648"),
+      SETTINGS_KEPT},
+     {}, {"[ENGINE] Display scale: 1.00, UI scale: 1"}, {"fps_limit = 2147483647", "ui_scale = -2147483648"}},
     {"GraphicsTextForNumbers", "main-menu",
      "[graphics]\nshow_fps = yes\nfps_limit = sixty\nshow_frame_time_graph = true\nvsync_enable = false\n"
      "ui_scale = 2x\n",
-     {NO_DIGITS_LONG, AFTER_LONG + "x"}, {}, {"[ENGINE] Display scale: 1.00, UI scale: 1"},
+     {not_a_bool("yes", "show_fps in [graphics]"), no_digits("long", "fps_limit in [graphics]"),
+      text_after("long", "ui_scale in [graphics]", "x"), SETTINGS_KEPT},
+     {}, {"[ENGINE] Display scale: 1.00, UI scale: 1"},
      {"show_fps = false", "fps_limit = 0", "ui_scale = 0"}},
     // A megabyte on one line, far beyond what the reader takes whole: none
     // of it is used, the UI scale stays to be picked from the display, and
     // the user's file is kept at exit.
     {"GraphicsMegabyteLine", "main-menu", "[graphics]\nui_scale = " + repeated('9', 1 << 20) + "\n",
-     {"WARNING: [CONFIG] Line 2 of config/halvorn-engine.ini could not be used; the file is kept as "
-      "config/halvorn-engine.ini.bak"},
+     {too_long(2), SETTINGS_KEPT},
      {}, {"[ENGINE] Display scale: 1.00, UI scale: 1"}, {"ui_scale = 0"}},
 
     // [window] on the private 1024 x 768 display.
@@ -99,15 +101,22 @@ const std::vector<hostile_row> ROWS = {
      "borderless = true\n",
      {}, {}, {"[ENGINE] Window size 2147483647x2147483647 does not fit the display, making it 1024x768"},
      {"width = 1024", "height = 768", "resizable = false", "borderless = true"}, {}, 0, 1024, 768},
+    // A size that is not positive is the default size.
     {"WindowLowLimits", "text-demo",
-     "[window]\nx = -2147483648\ny = -2147483648\nwidth = -2147483648\nheight = -2147483648\n", {}, {}, {}, {}},
+     "[window]\nx = -2147483648\ny = -2147483648\nwidth = -2147483648\nheight = -2147483648\n",
+     {not_a_size("-2147483648", "width in [window]", "800"), not_a_size("-2147483648", "height in [window]", "450"),
+      SETTINGS_KEPT},
+     {}, {}, {"width = 800", "height = 450"}, {}, 0, 800, 450},
     {"WindowZeroSizeMaximizedFullscreen", "texture-demo",
-     "[window]\nx = 0\ny = 0\nwidth = 0\nheight = 0\nmaximized = true\nfullscreen = true\n", {}, {}, {},
+     "[window]\nx = 0\ny = 0\nwidth = 0\nheight = 0\nmaximized = true\nfullscreen = true\n",
+     {not_a_size("0", "width in [window]", "800"), not_a_size("0", "height in [window]", "450"), SETTINGS_KEPT}, {}, {},
      {"maximized = true", "fullscreen = true"}},
     {"WindowTextForNumbers", "main-menu",
      "[window]\nx = left\ny = 1e9\nwidth = 640px\nheight =\nresizable = TRUE\nfullscreen = 1\n",
-     {NO_DIGITS_LONG, AFTER_LONG + "e9", AFTER_LONG + "px", NO_DIGITS_LONG}, {}, {},
-     {"resizable = false", "fullscreen = false"}},
+     {no_digits("long", "x in [window]"), text_after("long", "y in [window]", "e9"),
+      not_a_size("640px", "width in [window]", "800"), not_a_size("", "height in [window]", "450"),
+      not_a_bool("TRUE", "resizable in [window]"), not_a_bool("1", "fullscreen in [window]"), SETTINGS_KEPT},
+     {}, {}, {"width = 800", "height = 450", "resizable = false", "fullscreen = false"}, {}, 0, 800, 450},
 
     // [simulation] on screens that do work in every fixed step.
     {"FixedStepHighLimit", "physics-demo", "[simulation]\nfixed_step_hz = 2147483647\n",
@@ -116,7 +125,8 @@ const std::vector<hostile_row> ROWS = {
     {"FixedStepLowLimit", "sprite-demo", "[simulation]\nfixed_step_hz = -2147483648\n", {}, {}, {},
      {"fixed_step_hz = -2147483648"}},
     {"FixedStepZero", "platformer-demo", "[simulation]\nfixed_step_hz = 0\n", {}, {}, {}, {"fixed_step_hz = 0"}},
-    {"FixedStepText", "logical-demo", "[simulation]\nfixed_step_hz = 60Hz\n", {AFTER_LONG + "Hz"}, {}, {},
+    {"FixedStepText", "logical-demo", "[simulation]\nfixed_step_hz = 60Hz\n",
+     {text_after("long", "fixed_step_hz in [simulation]", "Hz"), SETTINGS_KEPT}, {}, {},
      {"fixed_step_hz = 0"}},
 
     // [capture], each row capturing frame 20.
@@ -125,17 +135,20 @@ const std::vector<hostile_row> ROWS = {
      {"[CAPTURE] Saved: %s%n%x%p/capture-"},
      {"directory = %s%n%x%p", "format = jpg", "jpeg_quality = 2147483647", "include_fps = true"}},
     {"CaptureLowLimits", "text-demo",
-     "[capture]\ndirectory = 2147483647\nformat = jpg\njpeg_quality = -2147483648\ninclude_fps = -1\n", {}, {},
+     "[capture]\ndirectory = 2147483647\nformat = jpg\njpeg_quality = -2147483648\ninclude_fps = -1\n",
+     {not_a_bool("-1", "include_fps in [capture]"), SETTINGS_KEPT}, {},
      {"[CAPTURE] Saved: 2147483647/capture-"},
      {"directory = 2147483647", "format = jpg", "jpeg_quality = -2147483648", "include_fps = false"}},
     {"CaptureTextAndNumbersSwapped", "main-menu",
-     "[capture]\nformat = 2147483647\njpeg_quality = best\ninclude_fps = 0\n", {NO_DIGITS_LONG}, {},
+     "[capture]\nformat = 2147483647\njpeg_quality = best\ninclude_fps = 0\n",
+     {"WARNING: [CONFIG] Value \"2147483647\" of format in [capture] is not png, jpg or jpeg, using png",
+      no_digits("long", "jpeg_quality in [capture]"), not_a_bool("0", "include_fps in [capture]"), SETTINGS_KEPT},
+     {},
      {"[CAPTURE] Saved: captures/capture-"}, {"format = png", "jpeg_quality = 0"}},
     // 300 characters: a line the reader would cut is not used, so the
     // captures go to the default folder and no cut directory is saved.
     {"CaptureDirectoryBeyondTheLine", "main-menu", "[capture]\ndirectory = " + repeated('d', 300) + "\n",
-     {"WARNING: [CONFIG] Line 2 of config/halvorn-engine.ini could not be used; the file is kept as "
-      "config/halvorn-engine.ini.bak"},
+     {too_long(2), SETTINGS_KEPT},
      {}, {"[CAPTURE] Saved: captures/capture-"}, {"directory = captures"}},
     {"CaptureEmptyDirectory", "main-menu", "[capture]\ndirectory =\n", {},
      {"ERROR: [CAPTURE] Unable to create directory: , error: "}, {}, {"directory = "}},
@@ -145,7 +158,10 @@ const std::vector<hostile_row> ROWS = {
     {"DeadZoneNotNumbers", "gamepad-demo",
      "[gamepad]\ndeadzone = nan\ndeadzone = inf\ndeadzone = -inf\ndeadzone = 1e39\ndeadzone = 0.5.5\n"
      "deadzone = 3.4e38\n",
-     {NO_DIGITS_FLOAT, NO_DIGITS_FLOAT, NO_DIGITS_FLOAT, NO_DIGITS_FLOAT, AFTER_FLOAT + ".5"}, {}, {},
+     {no_digits("float", "deadzone in [gamepad]"), no_digits("float", "deadzone in [gamepad]"),
+      no_digits("float", "deadzone in [gamepad]"), no_digits("float", "deadzone in [gamepad]"),
+      text_after("float", "deadzone in [gamepad]", ".5"), SETTINGS_KEPT},
+     {}, {},
      {"deadzone = 339999995214436424907732413799364296704.00"}},
     {"DeadZoneLowLimit", "gamepad-demo", "[gamepad]\ndeadzone = -2147483648\n", {}, {}, {},
      {"deadzone = -2147483648.00"}},
@@ -154,12 +170,14 @@ const std::vector<hostile_row> ROWS = {
     // master volume, three times the music volume, Right raises it by 0.1
     // from what is used (the stored volume clamped to 0 to 1).
     {"VolumesNotNumbers", "audio-demo", "[audio]\nmaster_volume = nan\nmusic_volume = inf\nsfx_volume = -inf\n",
-     {NO_DIGITS_FLOAT, NO_DIGITS_FLOAT, NO_DIGITS_FLOAT}, {}, {},
+     {no_digits("float", "master_volume in [audio]"), no_digits("float", "music_volume in [audio]"),
+      no_digits("float", "sfx_volume in [audio]"), SETTINGS_KEPT},
+     {}, {},
      {"master_volume = 0.10", "music_volume = 0.00", "sfx_volume = 0.00"},
      {"Down", "Down", "Right"}, 12, 0, 0, true},
     {"VolumesLimits", "audio-demo",
      "[audio]\nmaster_volume = 2147483647\nmusic_volume = -2147483648\nsfx_volume = 1e39\n",
-     {NO_DIGITS_FLOAT}, {}, {},
+     {no_digits("float", "sfx_volume in [audio]"), SETTINGS_KEPT}, {}, {},
      {"master_volume = 2147483648.00", "music_volume = 0.10", "sfx_volume = 0.00"},
      // Then three rows further down a generated sound is played: Space held
      // with Up (an xdotool chord), whose move up shows that a fixed step took
@@ -170,7 +188,7 @@ const std::vector<hostile_row> ROWS = {
     {"BindingsHostile", "input-demo",
      "[input]\nleft = " + LONG_BINDING + "\nright = 2147483647\nup = %s%n%x%p\ndown = nan\njump = ,,,,,,\n"
      "run = pad:button2147483647, pad:lefty+++, pad:\nattack = A, A, A, A, A, A\npause = \xff\xfe\xc3\x28\n",
-     {}, {},
+     {"WARNING: [CONFIG] Value of left in [input] is longer than 127 characters, keeping the first 127", SETTINGS_KEPT}, {},
      {"[INPUT] Unknown binding \"" + repeated('X', 63) + "\", skipped", "[INPUT] Some bindings for \"left\" were not recognised",
       "[INPUT] Unknown binding \"2147483647\", skipped", "[INPUT] Unknown binding \"%s%n%x%p\", skipped",
       "[INPUT] Unknown binding \"pad:button2147483647\", skipped", "[INPUT] More than 4 bindings, \"A\" skipped",

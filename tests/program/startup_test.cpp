@@ -123,7 +123,8 @@ TEST(Startup, WithoutALogFileWarningsStillReachTheOutput) {
     ASSERT_FALSE(run.timed_out) << run.output;
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_TRUE(contains_line(
-        run.output, "WARNING: [CONFIG] String to long conversion: Non-numeric characters after the number: fps"))
+        run.output,
+        "WARNING: [CONFIG] String to long conversion of fps_limit in [graphics]: Non-numeric characters after the number: fps"))
         << run.output;
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("halvorn-engine.log")));
 }

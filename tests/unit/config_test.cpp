@@ -21,6 +21,7 @@
 #include "engine/config.h"
 #include "tests/support/default_settings.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/settings_warnings.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -28,15 +29,12 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const PATH = "config/halvorn-engine.ini";
-const char* const LONG_WARN_NO_DIGITS = "WARNING: [CONFIG] String to long conversion: No digits were found in the string.";
-const char* const FLOAT_WARN_NO_DIGITS = "WARNING: [CONFIG] String to float conversion: No digits were found in the string.";
-const std::string LONG_WARN_AFTER = "WARNING: [CONFIG] String to long conversion: Non-numeric characters after the number: ";
-const std::string FLOAT_WARN_AFTER = "WARNING: [CONFIG] String to float conversion: Non-numeric characters after the number: ";
 const std::string UNSAVABLE_DIRECTORY =
     "WARNING: [CONFIG] Value of directory in [capture] would not read back the same once saved, using the default";
 const std::string UNSAVABLE_JUMP =
     "WARNING: [CONFIG] Value of jump in [input] would not read back the same once saved, using the default";
 const char* const BACKUP_PATH = "config/halvorn-engine.ini.bak";
+const std::string NO_EQUALS = "no = in it";
 
 std::string read_text(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -111,8 +109,11 @@ protected:
         for (auto& a : held) argv.push_back(a.data());
         args_parse(static_cast<int>(argv.size()), argv.data());
     }
-    // Loads a file holding text, saves, and returns what was saved.
+    // Loads a file holding text, saves, and returns what was saved; the log
+    // holds what the load logged.
     std::string load_and_save(const std::string& text, log_capture& log) {
+        std::error_code ignored;
+        fs::remove(BACKUP_PATH, ignored);
         write_text(PATH, text);
         log.clear();
         EXPECT_TRUE(cfg_load());
@@ -169,77 +170,126 @@ TEST_F(Config, NoConfigSaveWritesNothing) {
     EXPECT_EQ(cfg_get_window_props().width, 800);
 }
 
+// Each value and each line of a hand-written file: what is saved in its
+// place, the warnings of the load, which name every line and every value
+// not used as written once, and, exactly when there is such a warning, the
+// file kept as it was beside the saved one.
 TEST_F(Config, ValueTable) {
     struct row {
         std::string file;      // the whole settings file
-        std::string old_line;  // the default line that the saved file replaces...
-        std::string new_line;  // ...with this one
+        std::string old_line;  // the default lines that the saved file replaces...
+        std::string new_line;  // ...with these
         std::vector<std::string> warnings;
     };
     const std::string a150(150, 'a');
     const std::string b250(250, 'b');
     const std::vector<row> rows = {
-        // Booleans: only "true" in lower case is true.
-        {"[graphics]\nshow_fps = True\n", "show_fps = true", "show_fps = false", {}},
-        {"[graphics]\nshow_fps = 1\n", "show_fps = true", "show_fps = false", {}},
+        // Booleans: only "true" in lower case is true; a value other than
+        // "true" or "false" is false, and named.
+        {"[graphics]\nshow_fps = True\n", "show_fps = true", "show_fps = false", {not_a_bool("True", "show_fps in [graphics]")}},
+        {"[graphics]\nshow_fps = 1\n", "show_fps = true", "show_fps = false", {not_a_bool("1", "show_fps in [graphics]")}},
+        {"[graphics]\nshow_fps = false\n", "show_fps = true", "show_fps = false", {}},
         {"[graphics]\nshow_frame_time_graph = true\n", "show_frame_time_graph = false", "show_frame_time_graph = true", {}},
-        {"[window]\nmaximized = yes\nborderless = true\n", "borderless = false", "borderless = true", {}},
-        // Integers, read like strtol; bad ones store 0, not the default.
-        {"[graphics]\nfps_limit = 60fps\n", "fps_limit = 0", "fps_limit = 0", {LONG_WARN_AFTER + "fps"}},
-        {"[window]\nwidth =\n", "width = 800", "width = 0", {LONG_WARN_NO_DIGITS}},
-        {"[window]\nwidth = abc\n", "width = 800", "width = 0", {LONG_WARN_NO_DIGITS}},
-        {"[window]\nwidth = -\n", "width = 800", "width = 0", {LONG_WARN_NO_DIGITS}},
-        {"[window]\nwidth = 0x20\n", "width = 800", "width = 0", {LONG_WARN_AFTER + "x20"}},
-        {"[window]\nwidth = 12 34\n", "width = 800", "width = 0", {LONG_WARN_AFTER + " 34"}},
-        {"[window]\nwidth = 1.5\n", "width = 800", "width = 0", {LONG_WARN_AFTER + ".5"}},
-        {"[window]\nwidth = 1024\n", "width = 800", "width = 1024", {}},
+        {"[window]\nmaximized = yes\nborderless = true\n", "borderless = false", "borderless = true",
+         {not_a_bool("yes", "maximized in [window]")}},
+        // Integers, read like strtol; a bad one stores 0, beyond 32 bits the
+        // nearest limit.
+        {"[graphics]\nfps_limit = 60fps\n", "fps_limit = 0", "fps_limit = 0", {text_after("long", "fps_limit in [graphics]", "fps")}},
         {"[window]\nx = -35\n", "x = 200", "x = -35", {}},
         {"[window]\nx = +7\n", "x = 200", "x = 7", {}},
         {"[window]\nx = 007\n", "x = 200", "x = 7", {}},
-        {"[window]\nheight = 99999999999\n", "height = 450", "height = 2147483647", {}},
-        {"[window]\nheight = -2147483649\n", "height = 450", "height = -2147483648", {}},
-        {"[window]\nheight = 999999999999999999999999\n", "height = 450", "height = 2147483647", {}},
+        {"[window]\nx =\n", "x = 200", "x = 0", {no_digits("long", "x in [window]")}},
+        {"[window]\ny = -99999999999\n", "y = 400", "y = -2147483648", {out_of_range("y in [window]", "-2147483648")}},
         {"[simulation]\nfixed_step_hz = 120 ; a comment\n", "fixed_step_hz = 60", "fixed_step_hz = 120", {}},
-        {"[simulation]\nfixed_step_hz = 120;x\n", "fixed_step_hz = 60", "fixed_step_hz = 0", {LONG_WARN_AFTER + ";x"}},
+        {"[simulation]\nfixed_step_hz = 120;x\n", "fixed_step_hz = 60", "fixed_step_hz = 0",
+         {text_after("long", "fixed_step_hz in [simulation]", ";x")}},
         {"[capture]\njpeg_quality = 75\n", "jpeg_quality = 90", "jpeg_quality = 75", {}},
+        // A width or height that gives no positive size is the default size.
+        {"[window]\nwidth = 1024\n", "width = 800", "width = 1024", {}},
+        {"[window]\nwidth =\n", "width = 800", "width = 800", {not_a_size("", "width in [window]", "800")}},
+        {"[window]\nwidth = 1O24\n", "width = 800", "width = 800", {not_a_size("1O24", "width in [window]", "800")}},
+        {"[window]\nwidth = abc\n", "width = 800", "width = 800", {not_a_size("abc", "width in [window]", "800")}},
+        {"[window]\nwidth = -\n", "width = 800", "width = 800", {not_a_size("-", "width in [window]", "800")}},
+        {"[window]\nwidth = 0x20\n", "width = 800", "width = 800", {not_a_size("0x20", "width in [window]", "800")}},
+        {"[window]\nwidth = 12 34\n", "width = 800", "width = 800", {not_a_size("12 34", "width in [window]", "800")}},
+        {"[window]\nwidth = 1.5\n", "width = 800", "width = 800", {not_a_size("1.5", "width in [window]", "800")}},
+        {"[window]\nheight = 360px\n", "height = 450", "height = 450", {not_a_size("360px", "height in [window]", "450")}},
+        {"[window]\nheight = 0\n", "height = 450", "height = 450", {not_a_size("0", "height in [window]", "450")}},
+        {"[window]\nheight = -5\n", "height = 450", "height = 450", {not_a_size("-5", "height in [window]", "450")}},
+        {"[window]\nheight = 1\n", "height = 450", "height = 1", {}},
+        {"[window]\nheight = -2147483649\n", "height = 450", "height = 450",
+         {not_a_size("-2147483649", "height in [window]", "450")}},
+        {"[window]\nheight = 99999999999\n", "height = 450", "height = 2147483647",
+         {out_of_range("height in [window]", "2147483647")}},
+        {"[window]\nheight = 999999999999999999999999\n", "height = 450", "height = 2147483647",
+         {out_of_range("height in [window]", "2147483647")}},
         // Floats; not-a-number and infinities count as no number.
         {"[gamepad]\ndeadzone = 0.25\n", "deadzone = 0.15", "deadzone = 0.25", {}},
-        {"[gamepad]\ndeadzone = abc\n", "deadzone = 0.15", "deadzone = 0.00", {FLOAT_WARN_NO_DIGITS}},
-        {"[gamepad]\ndeadzone = 0.3x\n", "deadzone = 0.15", "deadzone = 0.00", {FLOAT_WARN_AFTER + "x"}},
-        {"[gamepad]\ndeadzone = nan\n", "deadzone = 0.15", "deadzone = 0.00", {FLOAT_WARN_NO_DIGITS}},
-        {"[gamepad]\ndeadzone = -NaN\n", "deadzone = 0.15", "deadzone = 0.00", {FLOAT_WARN_NO_DIGITS}},
-        {"[audio]\nmaster_volume = inf\n", "master_volume = 0.80", "master_volume = 0.00", {FLOAT_WARN_NO_DIGITS}},
-        {"[audio]\nmusic_volume = -infinity\n", "music_volume = 0.60", "music_volume = 0.00", {FLOAT_WARN_NO_DIGITS}},
-        {"[audio]\nsfx_volume = 1e999\n", "sfx_volume = 0.80", "sfx_volume = 0.00", {FLOAT_WARN_NO_DIGITS}},
-        {"[audio]\nsfx_volume = 1e39\n", "sfx_volume = 0.80", "sfx_volume = 0.00", {FLOAT_WARN_NO_DIGITS}},
+        {"[gamepad]\ndeadzone = abc\n", "deadzone = 0.15", "deadzone = 0.00", {no_digits("float", "deadzone in [gamepad]")}},
+        {"[gamepad]\ndeadzone = 0.3x\n", "deadzone = 0.15", "deadzone = 0.00", {text_after("float", "deadzone in [gamepad]", "x")}},
+        {"[gamepad]\ndeadzone = nan\n", "deadzone = 0.15", "deadzone = 0.00", {no_digits("float", "deadzone in [gamepad]")}},
+        {"[gamepad]\ndeadzone = -NaN\n", "deadzone = 0.15", "deadzone = 0.00", {no_digits("float", "deadzone in [gamepad]")}},
+        {"[audio]\nmaster_volume = inf\n", "master_volume = 0.80", "master_volume = 0.00", {no_digits("float", "master_volume in [audio]")}},
+        {"[audio]\nmusic_volume = -infinity\n", "music_volume = 0.60", "music_volume = 0.00", {no_digits("float", "music_volume in [audio]")}},
+        {"[audio]\nsfx_volume = 1e999\n", "sfx_volume = 0.80", "sfx_volume = 0.00", {no_digits("float", "sfx_volume in [audio]")}},
+        {"[audio]\nsfx_volume = 1e39\n", "sfx_volume = 0.80", "sfx_volume = 0.00", {no_digits("float", "sfx_volume in [audio]")}},
         {"[audio]\nmaster_volume = 3\n", "master_volume = 0.80", "master_volume = 3.00", {}},
         {"[audio]\nmusic_volume = -0.5\n", "music_volume = 0.60", "music_volume = -0.50", {}},
+        // A Ctrl-Z byte is a byte like any other, not the end of the file.
+        {"[audio]\nsfx_volume = 0.50\x1A", "sfx_volume = 0.80", "sfx_volume = 0.00",
+         {text_after("float", "sfx_volume in [audio]", "\x1A")}},
+        {"; a Ctrl-Z \x1A here\n[window]\nwidth = 640\n", "width = 800", "width = 640", {}},
         // Letter case: sections and plain keys exact, [input] keys any case,
         // [audio] keys exact.
-        {"[Graphics]\nshow_fps = false\n", "show_fps = true", "show_fps = true", {}},
-        {"[graphics]\nShow_FPS = false\n", "show_fps = true", "show_fps = true", {}},
+        {"[Graphics]\nshow_fps = false\n", "show_fps = true", "show_fps = true", {unused_line(2, "no setting show_fps in [Graphics]")}},
+        {"[graphics]\nShow_FPS = false\n", "show_fps = true", "show_fps = true", {unused_line(2, "no setting Show_FPS in [graphics]")}},
         {"[input]\nJUMP = K\n", "jump = Space, Z, pad:a", "jump = K", {}},
-        {"[audio]\nMaster_Volume = 0.1\n", "master_volume = 0.80", "master_volume = 0.80", {}},
+        {"[audio]\nMaster_Volume = 0.1\n", "master_volume = 0.80", "master_volume = 0.80",
+         {unused_line(2, "no setting Master_Volume in [audio]")}},
         // Texts: binding texts cut to 127 characters, the format by name.
-        {"[input]\nleft = " + a150 + "\n", "left = Left, A, pad:dpleft, pad:leftx-", "left = " + a150.substr(0, 127), {}},
+        {"[input]\nleft = " + a150 + "\n", "left = Left, A, pad:dpleft, pad:leftx-", "left = " + a150.substr(0, 127),
+         {"WARNING: [CONFIG] Value of left in [input] is longer than 127 characters, keeping the first 127"}},
         {"[capture]\ndirectory = shots/run one\n", "directory = captures", "directory = shots/run one", {}},
         {"[capture]\nformat = JPEG\n", "format = png", "format = jpg", {}},
         {"[capture]\nformat = Jpg\n", "format = png", "format = jpg", {}},
-        {"[capture]\nformat = bmp\n", "format = png", "format = png", {}},
+        {"[capture]\nformat = PNG\n", "format = png", "format = png", {}},
+        {"[capture]\nformat = bmp\n", "format = png", "format = png",
+         {"WARNING: [CONFIG] Value \"bmp\" of format in [capture] is not png, jpg or jpeg, using png"}},
         // What inih makes of the file: the last of repeated keys, comments,
-        // a byte-order mark, continuation lines, unknown keys and garbage.
+        // a byte-order mark, line ends, unknown keys and garbage.
         {"[window]\nwidth = 1\nwidth = 2\n", "width = 800", "width = 2", {}},
         {"# comment\n; comment\n[window]\n  ; indented comment\nwidth = 640\n", "width = 800", "width = 640", {}},
         {"\xEF\xBB\xBF[window]\nwidth = 640\n", "width = 800", "width = 640", {}},
-        {"[window]\nwidth = 640\n  700\n", "width = 800", "width = 700", {}},
-        {"[window]\nbogus = 1\ngarbage line\n[nosuch]\nwidth = 5\n[window]\nwidth = 640\n", "width = 800", "width = 640", {}},
+        {"[window]\nbogus = 1\ngarbage line\n[nosuch]\nwidth = 5\n[window]\nwidth = 640\n", "width = 800", "width = 640",
+         {unused_line(2, "no setting bogus in [window]"), unused_line(3, NO_EQUALS),
+          unused_line(5, "no setting width in [nosuch]")}},
+        {"[graphics\nshow_fps = false\n", "show_fps = true", "show_fps = true",
+         {unused_line(1, "no ] after the section name"), unused_line(2, "no setting show_fps in []")}},
+        {"[window] ; the window\nwidth = 640\n", "width = 800", "width = 640", {}},
+        {"[window] width = 640\n", "width = 800", "width = 800",
+         {"WARNING: [CONFIG] Line 1 of config/halvorn-engine.ini: text after the section name could not be used"}},
         {"[window]\r\nwidth = 640\r\n", "width = 800", "width = 640", {}},
-        // A Ctrl-Z byte is a byte like any other, not the end of the file.
-        {"; a Ctrl-Z \x1A here\n[window]\nwidth = 640\n", "width = 800", "width = 640", {}},
+        {"[window]\rwidth = 1024\rheight = 700\r", "width = 800\nheight = 450", "width = 1024\nheight = 700", {}},
+        {"[window]\rwidth = 640\rbogus = 1\r\r\nheight = 700", "width = 800\nheight = 450", "width = 640\nheight = 700",
+         {unused_line(3, "no setting bogus in [window]")}},
+        // Indented lines are lines of their own, not continuations.
+        {"[window]\n  width = 1024\n  height = 700\n", "width = 800\nheight = 450", "width = 1024\nheight = 700", {}},
+        {"\xEF\xBB\xBF \t[window]\n\twidth = 1024\n", "width = 800", "width = 1024", {}},
+        {"[window]\nwidth = 640\n  700\n", "width = 800", "width = 640", {unused_line(3, NO_EQUALS)}},
+        {"[input]\njump = Space,\n    Z, pad:a\n", "jump = Space, Z, pad:a", "jump = Space,",
+         {unused_line(3, "no setting Z, pad in [input]")}},
         // A line longer than the reader takes whole is not used at all: not
         // a setting behind a long comment, nor the part of a value it holds.
-        {"[window]\n; " + std::string(197, 'x') + "width = 640\n", "width = 800", "width = 800", {}},
-        {"[input]\nleft = " + b250 + "\n", "left = Left, A, pad:dpleft, pad:leftx-", "left = Left, A, pad:dpleft, pad:leftx-", {}},
+        // Each such line is named.
+        {"[window]\n; " + std::string(197, 'x') + "width = 640\n", "width = 800", "width = 800", {unused_line(2, LINE_TOO_LONG)}},
+        {"[input]\nleft = " + b250 + "\n", "left = Left, A, pad:dpleft, pad:leftx-", "left = Left, A, pad:dpleft, pad:leftx-",
+         {unused_line(2, LINE_TOO_LONG)}},
+        {"[input]\nleft = A\n; " + std::string(421, 'c') + "\njump = " + std::string(293, 'j') + "\n",
+         "left = Left, A, pad:dpleft, pad:leftx-", "left = A", {unused_line(3, LINE_TOO_LONG), unused_line(4, LINE_TOO_LONG)}},
+        {"[window]\n" + std::string(300, ' ') + "\nwidth = 640\n", "width = 800", "width = 640", {}},
+        // A NUL byte would end the line for inih: none of it is used.
+        {"[window]\nwidth = 640" + std::string(1, '\0') + " junk\nheight = 700\n", "height = 450", "height = 700",
+         {unused_line(2, "a NUL byte in it")}},
     };
     for (const row& r : rows) {
         log_capture log;
@@ -247,6 +297,11 @@ TEST_F(Config, ValueTable) {
         EXPECT_EQ(saved, default_settings_with(r.old_line, r.new_line)) << r.file;
         EXPECT_EQ(log.warnings(), r.warnings) << r.file;
         EXPECT_EQ(log.errors(), std::vector<std::string>{}) << r.file;
+        if (r.warnings.empty()) {
+            EXPECT_FALSE(fs::exists(BACKUP_PATH)) << r.file;
+        } else {
+            EXPECT_EQ(read_text(BACKUP_PATH), r.file);
+        }
     }
 }
 
@@ -258,7 +313,7 @@ TEST_F(Config, NumberConversionTable) {
     };
     const long_row longs[] = {
         {"42", 42, false},   {"  \t42", 42, false}, {"-0", 0, false},       {"+2147483647", 2147483647, false},
-        {"-2147483648", INT32_MIN, false},          {"2147483648", INT32_MAX, false},
+        {"-2147483648", INT32_MIN, false},          {"2147483648", INT32_MAX, true},
         {"", 0, true},       {"+-5", 0, true},      {"5 ", 0, true},        {"\xC2\xB2", 0, true},
     };
     for (const long_row& r : longs) {
@@ -348,7 +403,18 @@ TEST_F(Config, RunTimeChangesAreSaved) {
     cfg_set_show_fps(false);
     cfg_set_audio_volume(AUDIO_BUS_SFX, 0.25f);
     cfg_set_input_bindings(INPUT_ACTION_ATTACK, "Return");
+    // A line break in a text would end its line in the file: the default is
+    // saved in its place.
+    cfg_set_input_bindings(INPUT_ACTION_RUN, "X\rpad:x");
+    cfg_set_input_bindings(INPUT_ACTION_PAUSE, "P\npad:start");
+    log_capture log;
     ASSERT_TRUE(cfg_save());
+    EXPECT_EQ(log.warnings(),
+              (std::vector<std::string>{"WARNING: [CONFIG] Value of run in [input] would not read back the same once "
+                                        "saved, using the default",
+                                        "WARNING: [CONFIG] Value of pause in [input] would not read back the same "
+                                        "once saved, using the default"}));
+    EXPECT_FALSE(fs::exists(BACKUP_PATH));
     std::string expected = DEFAULT_SETTINGS_FILE;
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"show_fps = true", "show_fps = false"},
@@ -390,10 +456,11 @@ TEST_F(Config, RoundTripIsExact) {
         {"[input]\njump = a;b, c ;d\n", {"jump = a;b, c"}, {}},
         // A binding cut at 127 characters that would end in a blank.
         {"[input]\njump = " + std::string(126, 'x') + " yz\n", {"jump = Space, Z, pad:a"}, {UNSAVABLE_JUMP}},
-        {"[input]\njump = " + std::string(140, 'x') + "\n", {"jump = " + std::string(127, 'x')}, {}},
-        {"[input]\nleft = A\n  B, C\n", {"left = B, C"}, {}},
-        // A continuation line loses its inline comment as the first line does.
-        {"[capture]\ndirectory=a\n  b ;x\n", {"directory = b"}, {}},
+        {"[input]\njump = " + std::string(140, 'x') + "\n", {"jump = " + std::string(127, 'x')},
+         {"WARNING: [CONFIG] Value of jump in [input] is longer than 127 characters, keeping the first 127"}},
+        // An indented line is not the continuation of the one before.
+        {"[input]\nleft = A\n  B, C\n", {"left = A"}, {unused_line(3, NO_EQUALS)}},
+        {"[capture]\ndirectory=a\n  b ;x\n", {"directory = a"}, {unused_line(3, NO_EQUALS)}},
         {"[capture]\ndirectory = C:/shots=a\tb\n", {"directory = C:/shots=a\tb"}, {}},
         {"[gamepad]\ndeadzone = 0.126\n[audio]\nmaster_volume = 0.125\n", {"deadzone = 0.13", "master_volume = 0.12"}, {}},
         {DEFAULT_SETTINGS_FILE, {}, {}},
@@ -418,22 +485,22 @@ TEST_F(Config, RoundTripIsExact) {
     }
 }
 
-// A hand-edited file with lines the reader cannot use: what it could use is
-// loaded, and the save keeps the file as it was beside the new one, with
-// one warning naming the first such line. A clean file makes no copy.
+// A hand-edited file with lines or values not used as written: what could
+// be used is loaded, and the save keeps the file as it was beside the new
+// one, with one warning. A clean file makes no copy.
 TEST_F(Config, FileWithUnusableLinesIsKeptBesideTheNewOne) {
     struct row {
         std::string file;
-        int first_unusable;
         std::string saved_line;
     };
     const row rows[] = {
-        {"[window]\nwidth = 640\n[graphics\nshow_fps = false\n", 3, "show_fps = true"},
-        {"[window]\nwidht = 640\nheight = 300\n", 2, "height = 300"},
-        {"[window]\nwidth = 640\ngarbage\n", 3, "width = 640"},
-        {"[capture]\njpeg_quality = 50\ndirectory=;x\n", 3, "jpeg_quality = 50"},
+        {"[window]\nwidth = 640\n[graphics\nshow_fps = false\n", "show_fps = true"},
+        {"[window]\nwidht = 640\nheight = 300\n", "height = 300"},
+        {"[window]\nwidth = 640\ngarbage\n", "width = 640"},
+        {"[capture]\njpeg_quality = 50\ndirectory=;x\n", "jpeg_quality = 50"},
         // A line longer than the reader's, a comment too, is cut and so unusable.
-        {"[window]\nwidth = 640\n; " + std::string(300, 'x') + "\n", 3, "width = 640"},
+        {"[window]\nwidth = 640\n; " + std::string(300, 'x') + "\n", "width = 640"},
+        {"[window]\nwidth = 640\nheight = 0\n", "height = 450"},
     };
     for (const row& r : rows) {
         std::error_code ignored;
@@ -445,10 +512,7 @@ TEST_F(Config, FileWithUnusableLinesIsKeptBesideTheNewOne) {
         ASSERT_TRUE(cfg_save());
         EXPECT_EQ(read_text(BACKUP_PATH), r.file);
         EXPECT_TRUE(has_line(read_text(PATH), r.saved_line)) << r.file;
-        EXPECT_EQ(log.warnings(), std::vector<std::string>{"WARNING: [CONFIG] Line " + std::to_string(r.first_unusable) +
-                                                           " of config/halvorn-engine.ini could not be used; the file "
-                                                           "is kept as config/halvorn-engine.ini.bak"})
-            << r.file;
+        EXPECT_EQ(log.warnings(), std::vector<std::string>{SETTINGS_KEPT}) << r.file;
         // A second save of the same run replaces a file it wrote itself.
         log.clear();
         ASSERT_TRUE(cfg_save());
@@ -466,8 +530,8 @@ TEST_F(Config, FileWithUnusableLinesIsKeptBesideTheNewOne) {
 // CR LF, or none on the last line; a byte-order mark is not part of it): up
 // to 198 characters it is used whole; beyond, the reader would cut it, so
 // none of it is used, even where the cut would leave a value short enough to
-// save. The file is then kept beside the new one. Each row runs with LF and
-// with CR LF line ends.
+// save. The file is then kept beside the new one. Each row runs with LF, CR
+// LF and CR line ends.
 TEST_F(Config, LineTooLongForTheReaderIsNotUsed) {
     const std::string value = "/home/user/" + std::string(155, 'c') + "/my-captures";
     const std::string key = "directory = " + value;  // 190 characters
@@ -482,6 +546,7 @@ TEST_F(Config, LineTooLongForTheReaderIsNotUsed) {
         std::string after;   // ...and after it, its line end first
         size_t length;
         bool used;
+        int outside = 0;  // the line of a directory left outside [capture], if any
     };
     const row rows[] = {
         {"[capture]\n", blanks(8) + key, "\n", 198, true},
@@ -496,15 +561,15 @@ TEST_F(Config, LineTooLongForTheReaderIsNotUsed) {
         // A byte-order mark before the first line, a section with a comment:
         // unused, the directory after it falls outside [capture].
         {bom, "[capture] ; " + std::string(186, 'x'), "\n" + key + "\n", 198, true},
-        {bom, "[capture] ; " + std::string(187, 'x'), "\n" + key + "\n", 199, false},
+        {bom, "[capture] ; " + std::string(187, 'x'), "\n" + key + "\n", 199, false, 2},
         // A Ctrl-Z byte counts as one character like any other.
         {"[capture]\n", key + " ; \x1A" + std::string(5, 'z'), "\n", 199, false},
     };
-    for (const std::string end : {"\n", "\r\n"}) {
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
         for (size_t i = 0; i < std::size(rows); i++) {
             const row& r = rows[i];
             SCOPED_TRACE(testing::Message() << "row " << i << ", a line of " << r.length << " characters, "
-                                            << (end == "\n" ? "LF" : "CR LF"));
+                                            << (end == "\n" ? "LF" : end == "\r" ? "CR" : "CR LF"));
             ASSERT_EQ(r.line.size(), r.length);
             std::string file = r.before + r.line + r.after;
             for (size_t at = file.find('\n'); at != std::string::npos; at = file.find('\n', at + end.size())) {
@@ -519,11 +584,10 @@ TEST_F(Config, LineTooLongForTheReaderIsNotUsed) {
             EXPECT_EQ(cfg_get_capture_directory(), r.used ? value : "captures");
             ASSERT_TRUE(cfg_save());
             EXPECT_EQ(read_text(PATH), default_settings_with("directory = captures", r.used ? key : "directory = captures"));
-            const std::vector<std::string> warnings =
-                r.used ? std::vector<std::string>{}
-                       : std::vector<std::string>{"WARNING: [CONFIG] Line " + std::to_string(line_number) +
-                                                  " of config/halvorn-engine.ini could not be used; the file is "
-                                                  "kept as config/halvorn-engine.ini.bak"};
+            std::vector<std::string> warnings;
+            if (!r.used) warnings.push_back(unused_line(line_number, LINE_TOO_LONG));
+            if (r.outside > 0) warnings.push_back(unused_line(r.outside, "no setting directory in []"));
+            if (!r.used) warnings.push_back(SETTINGS_KEPT);
             EXPECT_EQ(log.warnings(), warnings);
             EXPECT_EQ(fs::exists(BACKUP_PATH), !r.used);
             if (!r.used) {
