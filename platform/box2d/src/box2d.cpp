@@ -149,6 +149,9 @@ b2Body* find_body(v3::b2BodyId id) {
 b2Vec2 to_v2(v3::b2Vec2 v) { return b2Vec2(v.x, v.y); }
 v3::b2Vec2 to_v3(const b2Vec2& v) { return {v.x, v.y}; }
 
+bool is_finite(v3::b2Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool is_finite(v3::b2Rot q) { return std::isfinite(q.c) && std::isfinite(q.s); }
+
 float angle_of(v3::b2Rot q) { return std::atan2(q.s, q.c); }
 
 // Shape definition fields common to every shape. 2.4.1 is given no density,
@@ -368,6 +371,11 @@ namespace box2d_v3 {
 b2WorldDef b2DefaultWorldDef() { return {{0.0f, -10.0f}}; }
 
 b2WorldId b2CreateWorld(const b2WorldDef* def) {
+    if (!is_finite(def->gravity)) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] World refused: gravity (%g, %g) is not finite",
+                     static_cast<double>(def->gravity.x), static_cast<double>(def->gravity.y));
+        return {};
+    }
     for (int i = 0; i < WORLD_SLOTS; i++) {
         world_slot* w = &worlds[i];
         if (w->world) continue;
@@ -397,6 +405,11 @@ bool b2World_IsValid(b2WorldId id) { return find_world(id) != nullptr; }
 void b2World_Step(b2WorldId world_id, float time_step, int sub_step_count) {
     world_slot* w = find_world(world_id);
     if (!w || time_step == 0.0f) return;
+    if (!std::isfinite(time_step)) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Step ignored: the time step %g s is not finite",
+                     static_cast<double>(time_step));
+        return;
+    }
     const int steps = sub_step_count < 1 ? 1 : sub_step_count;
     const float h = time_step / static_cast<float>(steps);
     for (int i = 0; i < steps; i++) w->world->Step(h, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
@@ -408,6 +421,18 @@ b2BodyDef b2DefaultBodyDef() { return {b2_staticBody, {0.0f, 0.0f}, b2Rot_identi
 b2BodyId b2CreateBody(b2WorldId world_id, const b2BodyDef* def) {
     world_slot* w = find_world(world_id);
     if (!w) return {};
+    const struct {
+        const char* name;
+        float x, y;
+    } inputs[] = {{"position", def->position.x, def->position.y},
+                  {"rotation", def->rotation.c, def->rotation.s},
+                  {"linear velocity", def->linearVelocity.x, def->linearVelocity.y}};
+    for (const auto& input : inputs) {
+        if (std::isfinite(input.x) && std::isfinite(input.y)) continue;
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Body refused: %s (%g, %g) is not finite", input.name,
+                     static_cast<double>(input.x), static_cast<double>(input.y));
+        return {};
+    }
     const uint16_t generation = next_generation(&w->object_generation);
     const int32_t index = table_take(&w->bodies, nullptr, generation);
     if (index < 0) return {};
@@ -473,7 +498,13 @@ b2MassData b2Body_GetMassData(b2BodyId body_id) {
 
 void b2Body_ApplyForceToCenter(b2BodyId body_id, b2Vec2 force, bool wake) {
     b2Body* body = find_body(body_id);
-    if (body) body->ApplyForceToCenter(to_v2(force), wake);
+    if (!body) return;
+    if (!is_finite(force)) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Force ignored: (%g, %g) N is not finite",
+                     static_cast<double>(force.x), static_cast<double>(force.y));
+        return;
+    }
+    body->ApplyForceToCenter(to_v2(force), wake);
 }
 
 b2ShapeDef b2DefaultShapeDef() { return {{0.6f, 0.0f}, 1.0f, {0x0001, UINT64_MAX, 0}}; }
@@ -507,6 +538,10 @@ b2ShapeId b2CreatePolygonShape(b2BodyId body_id, const b2ShapeDef* def, const b2
         normals[i] = to_v2(polygon->normals[i]);
         if (!outer[i].IsValid()) {
             SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Polygon refused: vertex %d is not finite", i);
+            return {};
+        }
+        if (!normals[i].IsValid()) {
+            SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Polygon refused: normal %d is not finite", i);
             return {};
         }
         if (!(reach_of(outer[i]) <= MAX_REACH)) {
@@ -606,6 +641,22 @@ b2JointId b2CreateRevoluteJoint(b2WorldId world_id, const b2RevoluteJointDef* de
     b2Body* a = find_body(base.bodyIdA);
     b2Body* b = find_body(base.bodyIdB);
     if (!w || !a || !b || a->GetWorld() != w->world || b->GetWorld() != w->world) return {};
+    if (a == b) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Joint refused: body A and body B are the same body");
+        return {};
+    }
+    const struct {
+        const char* body;
+        v3::b2Transform frame;
+    } frames[] = {{"A", base.localFrameA}, {"B", base.localFrameB}};
+    for (const auto& f : frames) {
+        if (is_finite(f.frame.p) && is_finite(f.frame.q)) continue;
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR,
+                     "[BOX2D] Joint refused: its frame on body %s, at (%g, %g) turned by (%g, %g), is not finite",
+                     f.body, static_cast<double>(f.frame.p.x), static_cast<double>(f.frame.p.y),
+                     static_cast<double>(f.frame.q.c), static_cast<double>(f.frame.q.s));
+        return {};
+    }
     const float give = give_at(a, to_v2(base.localFrameA.p)) + give_at(b, to_v2(base.localFrameB.p));
     if (!(give <= MAX_JOINT_GIVE)) {
         SDL_LogError(SDL_LOG_CATEGORY_ERROR,

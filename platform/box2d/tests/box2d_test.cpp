@@ -1,15 +1,21 @@
 // Box2D's 3.2 interface over 2.4.1: rotations read back by field name, forces
 // acting over all sub-steps, boxes touching and weighing as sharp boxes, thin
 // and tiny boxes, shapes refused with a message, inputs at the edges of what
-// 2.4.1 can simulate, collision groups, and ids that die with their objects.
+// 2.4.1 can simulate, inputs that are not finite, collision groups, and ids
+// that die with their objects.
 #include <gtest/gtest.h>
 
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <limits>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/log_capture.h"
@@ -47,6 +53,45 @@ struct test_world {
         for (int i = 0; i < static_cast<int>(seconds / DT + 0.5f); i++) b2World_Step(id, DT, 4);
     }
 };
+
+bool finite(b2BodyId body) {
+    const b2Vec2 p = b2Body_GetPosition(body);
+    const b2Rot q = b2Body_GetRotation(body);
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(q.c) && std::isfinite(q.s);
+}
+
+// The errors logged, one a line.
+std::string error_lines(const log_capture& log) {
+    std::string lines;
+    for (const std::string& line : log.errors()) lines += line + "\n";
+    return lines;
+}
+
+// Whether a child process's standard error holds the text.
+class holds_text : public ::testing::MatcherInterface<const std::string&> {
+public:
+    explicit holds_text(std::string text) : text_(std::move(text)) {}
+    bool MatchAndExplain(const std::string& output, ::testing::MatchResultListener*) const override {
+        return output.find(text_) != std::string::npos;
+    }
+    void DescribeTo(std::ostream* os) const override { *os << "holds \"" << text_ << "\""; }
+
+private:
+    std::string text_;
+};
+
+// Runs a case in a child process, so that an abort in 2.4.1 fails that case
+// alone. The child writes the case's report to its standard error, which must
+// hold the expected one, and ends with 0.
+void expect_in_child(const std::string& name, const std::function<std::string()>& run, const std::string& expected) {
+    EXPECT_EXIT(
+        {
+            std::fputs(("<<" + run() + ">>").c_str(), stderr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), ::testing::MakeMatcher(new holds_text("<<" + expected + ">>")))
+        << name;
+}
 
 TEST(Box2dAdapter, RotationsAreCosineThenSineEverywhere) {
     const float angle = 0.3f;  // cosine and sine far apart
@@ -480,6 +525,115 @@ TEST(Box2dAdapter, JointsOnBodiesTooLightAreRefused) {
         }
         // It swung through the bottom.
         EXPECT_LT(lowest, -0.99f * arm) << name;
+    }
+}
+
+// Inputs that are not finite, on every call that takes them: each is refused
+// with one error and a null id, or the call does nothing, and the world stays
+// finite. Each runs in a child process: 2.4.1 aborted on some of them.
+TEST(Box2dAdapter, CallsRefuseWhatIsNotFinite) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // Made in a world with a ground and a box on it: the call's outcome. Bodies
+    // it makes go into *made.
+    using call = std::function<std::string(b2WorldId world, b2BodyId box, std::vector<b2BodyId>* made)>;
+    const auto body_at = [](b2Vec2 position, b2Rot rotation, b2Vec2 velocity) {
+        return [=](b2WorldId world, b2BodyId, std::vector<b2BodyId>* made) {
+            b2BodyDef def = b2DefaultBodyDef();
+            def.type = b2_dynamicBody;
+            def.position = position;
+            def.rotation = rotation;
+            def.linearVelocity = velocity;
+            const b2BodyId body = b2CreateBody(world, &def);
+            if (B2_IS_NULL(body)) return std::string("null id");
+            made->push_back(body);
+            const b2Polygon box = b2MakeBox(0.5f, 0.5f);
+            const b2ShapeDef shape_def = b2DefaultShapeDef();
+            b2CreatePolygonShape(body, &shape_def, &box);
+            return std::string("id");
+        };
+    };
+    const auto joint_with = [](bool same, b2Transform frame_a, b2Transform frame_b) {
+        return [=](b2WorldId world, b2BodyId box, std::vector<b2BodyId>*) {
+            const b2BodyDef fixed = b2DefaultBodyDef();
+            b2RevoluteJointDef def = b2DefaultRevoluteJointDef();
+            def.base.bodyIdA = same ? box : b2CreateBody(world, &fixed);
+            def.base.bodyIdB = box;
+            def.base.localFrameA = frame_a;
+            def.base.localFrameB = frame_b;
+            return std::string(B2_IS_NULL(b2CreateRevoluteJoint(world, &def)) ? "null id" : "id");
+        };
+    };
+    const auto force = [](b2Vec2 f) {
+        return [=](b2WorldId, b2BodyId box, std::vector<b2BodyId>*) {
+            b2Body_ApplyForceToCenter(box, f, true);
+            return std::string("done");
+        };
+    };
+    const auto step = [](float time_step) {
+        return [=](b2WorldId world, b2BodyId, std::vector<b2BodyId>*) {
+            b2World_Step(world, time_step, 4);
+            return std::string("done");
+        };
+    };
+    const b2Transform identity = b2Transform_identity;
+    const struct {
+        const char* name;
+        call run;
+        std::string report;
+    } rows[] = {
+        {"body at a NaN position", body_at({nan, 0.0f}, b2Rot_identity, {}),
+         "ERROR: [BOX2D] Body refused: position (nan, 0) is not finite\nnull id"},
+        {"body at an infinite position", body_at({0.0f, -inf}, b2Rot_identity, {}),
+         "ERROR: [BOX2D] Body refused: position (0, -inf) is not finite\nnull id"},
+        {"body of a NaN rotation", body_at({0.0f, 3.0f}, {nan, nan}, {}),
+         "ERROR: [BOX2D] Body refused: rotation (nan, nan) is not finite\nnull id"},
+        {"body of an infinite velocity", body_at({0.0f, 3.0f}, b2Rot_identity, {inf, 0.0f}),
+         "ERROR: [BOX2D] Body refused: linear velocity (inf, 0) is not finite\nnull id"},
+        {"joint of a body with itself", joint_with(true, identity, {{1.0f, 0.0f}, b2Rot_identity}),
+         "ERROR: [BOX2D] Joint refused: body A and body B are the same body\nnull id"},
+        {"joint at a NaN anchor", joint_with(false, identity, {{nan, 0.0f}, b2Rot_identity}),
+         "ERROR: [BOX2D] Joint refused: its frame on body B, at (nan, 0) turned by (1, 0), is not finite\nnull id"},
+        {"joint of an infinite frame rotation", joint_with(false, {{0.0f, 0.0f}, {inf, 0.0f}}, identity),
+         "ERROR: [BOX2D] Joint refused: its frame on body A, at (0, 0) turned by (inf, 0), is not finite\nnull id"},
+        {"NaN force", force({nan, 0.0f}), "ERROR: [BOX2D] Force ignored: (nan, 0) N is not finite\ndone"},
+        {"infinite force", force({0.0f, -inf}), "ERROR: [BOX2D] Force ignored: (0, -inf) N is not finite\ndone"},
+        {"NaN time step", step(nan), "ERROR: [BOX2D] Step ignored: the time step nan s is not finite\ndone"},
+        {"infinite time step", step(inf), "ERROR: [BOX2D] Step ignored: the time step inf s is not finite\ndone"},
+        {"polygon of a NaN normal",
+         [nan](b2WorldId, b2BodyId box, std::vector<b2BodyId>*) {
+             b2Polygon polygon = b2MakeBox(0.5f, 0.5f);
+             polygon.normals[2] = {nan, nan};
+             const b2ShapeDef def = b2DefaultShapeDef();
+             return std::string(B2_IS_NULL(b2CreatePolygonShape(box, &def, &polygon)) ? "null id" : "id");
+         },
+         "ERROR: [BOX2D] Polygon refused: normal 2 is not finite\nnull id"},
+        {"world of NaN gravity",
+         [nan](b2WorldId, b2BodyId, std::vector<b2BodyId>*) {
+             b2WorldDef def = b2DefaultWorldDef();
+             def.gravity = {nan, -9.8f};
+             const b2WorldId world = b2CreateWorld(&def);
+             b2DestroyWorld(world);
+             return std::string(B2_IS_NULL(world) ? "null id" : "id");
+         },
+         "ERROR: [BOX2D] World refused: gravity (nan, -9.8) is not finite\nnull id"},
+    };
+    for (const auto& r : rows) {
+        expect_in_child(
+            r.name,
+            [&r] {
+                test_world world({0.0f, -9.8f});
+                world.box(b2_staticBody, {0.0f, -0.5f}, 50.0f, 0.5f);
+                const b2BodyId box = world.box(b2_dynamicBody, {2.0f, 0.5f}, 0.5f, 0.5f);
+                log_capture log;
+                std::vector<b2BodyId> bodies = {box};
+                const std::string report = error_lines(log) + r.run(world.id, box, &bodies);
+                world.run(1.0f);
+                bool is_finite = true;
+                for (const b2BodyId body : bodies) is_finite = is_finite && finite(body);
+                return report + (is_finite ? "; finite" : "; NaN");
+            },
+            r.report + "; finite");
     }
 }
 
