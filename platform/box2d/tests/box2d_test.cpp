@@ -1,8 +1,9 @@
 // Box2D's 3.2 interface over 2.4.1: rotations read back by field name, forces
 // acting over all sub-steps, boxes touching and weighing as sharp boxes, thin
-// and tiny boxes, shapes refused with a message, inputs at the edges of what
-// 2.4.1 can simulate, inputs that are not finite, collision groups, and ids
-// that die with their objects.
+// and tiny boxes, shapes far from their body's origin, shapes refused with a
+// message, inputs at the edges of what 2.4.1 can simulate, light joints,
+// inputs that are not finite, collision groups, and ids that die with their
+// objects.
 #include <gtest/gtest.h>
 
 #include <box2d/box2d.h>
@@ -53,6 +54,13 @@ struct test_world {
         for (int i = 0; i < static_cast<int>(seconds / DT + 0.5f); i++) b2World_Step(id, DT, 4);
     }
 };
+
+// b2MakeBox's box moved to `at` in its body's frame.
+b2Polygon box_at(b2Vec2 at, float half_width, float half_height) {
+    b2Polygon box = b2MakeBox(half_width, half_height);
+    for (int i = 0; i < box.count; i++) box.vertices[i] = {box.vertices[i].x + at.x, box.vertices[i].y + at.y};
+    return box;
+}
 
 bool finite(b2BodyId body) {
     const b2Vec2 p = b2Body_GetPosition(body);
@@ -264,25 +272,68 @@ TEST(Box2dAdapter, ThinAndTinyBoxesRestOnTheGround) {
     }
 }
 
-// 2.4.1 takes a body's inertia about its origin and moves it to the centre
-// itself: for a small circle far from the origin its own inertia, 1.6e-12
-// kg m², rounds away there, and 2.4.1 asserts on what is left. The body keeps
-// the least inertia 2.4.1 can hold there instead, and turns.
-TEST(Box2dAdapter, SmallCircleFarFromItsBodysOriginTurns) {
-    test_world world({0.0f, -9.8f});
-    b2BodyDef body_def = b2DefaultBodyDef();
-    body_def.type = b2_dynamicBody;
-    const b2BodyId body = b2CreateBody(world.id, &body_def);
-    const b2ShapeDef def = b2DefaultShapeDef();
-    const b2Circle circle = {{10.0f, 0.0f}, 0.001f};
-    ASSERT_TRUE(B2_IS_NON_NULL(b2CreateCircleShape(body, &def, &circle)));
-    const b2MassData m = b2Body_GetMassData(body);
-    EXPECT_NEAR(m.mass, 3.141593e-6f, 1e-11f);
-    EXPECT_FLOAT_EQ(m.center.x, 10.0f);
-    EXPECT_GT(m.rotationalInertia, 0.0f);
-    EXPECT_LT(m.rotationalInertia, 1e-10f);  // the ulp of 2.4.1's 3.1e-4 about the origin
-    world.run(0.5f);
-    EXPECT_NEAR(b2Body_GetPosition(body).y, -0.5f * 9.8f * 0.25f, 0.05f);
+// A shape far from its body's origin weighs and turns as it does at the
+// origin: its rotational inertia about the centre is that of the shape, not
+// what is left of it after a float's round trip through the inertia about the
+// origin, and a box dropped tilted settles flat on the ground within 2 s. The
+// shape starts centred at (0, 1).
+TEST(Box2dAdapter, ShapesFarFromTheBodysOriginTurnAsAtIt) {
+    struct row {
+        bool circle;
+        float a, b;  // a circle's radius, or a box's half extents
+        float offset;  // of the shape from its body's origin, along the body's x
+    };
+    const row rows[] = {
+        {true, 0.5f, 0.0f, 0.0f},
+        {true, 0.5f, 0.0f, 1000.0f},
+        {true, 0.5f, 0.0f, 5000.0f},
+        {true, 0.5f, 0.0f, 10000.0f},
+        {true, 0.001f, 0.0f, 10.0f},
+        {false, 0.5f, 0.25f, 0.0f},
+        {false, 0.5f, 0.25f, 1000.0f},
+        {false, 0.5f, 0.25f, 5000.0f},
+        {false, 0.5f, 0.25f, 10000.0f},
+    };
+    const float tilt = 0.3f;
+    for (const row& r : rows) {
+        const std::string name = std::string(r.circle ? "circle " : "box ") + std::to_string(r.a) + " at " +
+                                 std::to_string(r.offset) + " m";
+        test_world world({0.0f, -9.8f});
+        world.box(b2_staticBody, {0.0f, -0.5f}, 20.0f, 0.5f);
+        // The body's origin where the shape's centre lies at (0, 1), tilted.
+        const b2Rot q = b2MakeRot(r.circle ? 0.0f : tilt);
+        b2BodyDef body_def = b2DefaultBodyDef();
+        body_def.type = b2_dynamicBody;
+        body_def.position = {-q.c * r.offset, 1.0f - q.s * r.offset};
+        body_def.rotation = q;
+        const b2BodyId body = b2CreateBody(world.id, &body_def);
+        const b2ShapeDef def = b2DefaultShapeDef();
+        const b2Circle circle = {{r.offset, 0.0f}, r.a};
+        const b2Polygon box = box_at({r.offset, 0.0f}, r.a, r.b);
+        ASSERT_TRUE(B2_IS_NON_NULL(r.circle ? b2CreateCircleShape(body, &def, &circle)
+                                            : b2CreatePolygonShape(body, &def, &box)))
+            << name;
+        // m = pi r², I = m r² / 2; m = 4 a b, I = m (4 a² + 4 b²) / 12.
+        const double mass = r.circle ? 3.14159265358979 * r.a * r.a : 4.0 * r.a * r.b;
+        const double inertia = r.circle ? mass * r.a * r.a / 2.0 : mass * (r.a * r.a + r.b * r.b) / 3.0;
+        const b2MassData m = b2Body_GetMassData(body);
+        EXPECT_NEAR(m.mass, mass, 1e-6 * mass) << name;
+        EXPECT_EQ(m.center.x, r.offset) << name;
+        EXPECT_EQ(m.center.y, 0.0f) << name;
+        EXPECT_NEAR(m.rotationalInertia, inertia, 1e-5 * inertia) << name;
+        // Its origin is where it was made, to a float's precision there.
+        const float precision = 1e-7f * r.offset + 1e-6f;
+        EXPECT_NEAR(b2Body_GetPosition(body).x, body_def.position.x, precision) << name;
+        EXPECT_NEAR(b2Body_GetPosition(body).y, body_def.position.y, precision) << name;
+        world.run(2.0f);
+        const b2Transform pose = {b2Body_GetPosition(body), b2Body_GetRotation(body)};
+        const b2Vec2 center = b2TransformWorldPoint(pose, {r.offset, 0.0f});
+        // Resting contacts may sink by the solver's slop, 0.005 m.
+        EXPECT_NEAR(center.y, r.circle ? r.a : r.b, 0.006f) << name;
+        if (!r.circle) {
+            EXPECT_NEAR(std::atan2(pose.q.s, pose.q.c), 0.0f, 0.005f) << name << ": not flat";
+        }
+    }
 }
 
 // What 3.2 refuses gives a null id and one error naming the cause; the body
@@ -525,6 +576,109 @@ TEST(Box2dAdapter, JointsOnBodiesTooLightAreRefused) {
         }
         // It swung through the bottom.
         EXPECT_LT(lowest, -0.99f * arm) << name;
+    }
+}
+
+// A chain of ten 1 m links from a fixed pivot, each link's origin at its
+// upper end and its box beside it, built joints first or shapes first: links
+// too light for 2.4.1's joint solver are refused either way, the joints in
+// one order, the shapes in the other, and nothing goes NaN. Links without
+// shapes have no mass: 2.4.1 holds them where they are.
+TEST(Box2dAdapter, LightChainsAreRefusedInEitherOrder) {
+    struct row {
+        float density;
+        bool shapes_first;
+        std::string report;
+    };
+    const auto refused = [](bool joints, const char* give) {
+        return std::string("10 of ") + (joints ? "joints" : "shapes") + " refused, the first with \"ERROR: [BOX2D] " +
+               (joints ? "Joint refused: the bodies' inverse mass at its anchors, "
+                       : "Shape refused: with it the bodies' inverse mass at the anchors of a joint of the body "
+                         "would be ") +
+               give + (joints ? " per kg, is over" : " per kg, over") +
+               " 9.2e+18 per kg, beyond which 2.4.1's joint solver leaves a float's range (a body too light, or "
+               "too easily turned about its anchor)\"; ";
+    };
+    const row rows[] = {
+        {1.0f, false, "joints 10, shapes 10; finite; pins held; swung down"},
+        {1.0f, true, "joints 10, shapes 10; finite; pins held; swung down"},
+        {1e-18f, false,
+         "joints 10, shapes 0; " + refused(false, "1.94231e+19") + "finite; pins held"},
+        {1e-18f, true, "joints 0, shapes 10; " + refused(true, "1.94231e+19") + "finite"},
+        {1e-25f, false,
+         "joints 10, shapes 0; " + refused(false, "1.94231e+26") + "finite; pins held"},
+        {1e-30f, false,
+         "joints 10, shapes 0; " + refused(false, "1.94231e+31") + "finite; pins held"},
+        {1e-36f, false,
+         "joints 10, shapes 0; " + refused(false, "1.94231e+37") + "finite; pins held"},
+        {1e-36f, true, "joints 0, shapes 10; " + refused(true, "1.94231e+37") + "finite"},
+    };
+    for (const row& r : rows) {
+        char name[64];
+        std::snprintf(name, sizeof name, "density %g, %s first", static_cast<double>(r.density),
+                      r.shapes_first ? "shapes" : "joints");
+        expect_in_child(
+            name,
+            [&r] {
+                test_world world({0.0f, -9.8f});
+                const b2BodyDef fixed = b2DefaultBodyDef();
+                const b2BodyId pivot = b2CreateBody(world.id, &fixed);
+                b2BodyId links[10];
+                b2ShapeDef shape_def = b2DefaultShapeDef();
+                shape_def.density = r.density;
+                const b2Polygon link_box = box_at({0.5f, 0.0f}, 0.5f, 0.1f);
+                int shapes = 0;
+                int joints = 0;
+                log_capture log;
+                const auto add_shapes = [&] {
+                    for (const b2BodyId link : links) {
+                        shapes += B2_IS_NON_NULL(b2CreatePolygonShape(link, &shape_def, &link_box)) ? 1 : 0;
+                    }
+                };
+                for (int i = 0; i < 10; i++) {
+                    b2BodyDef def = b2DefaultBodyDef();
+                    def.type = b2_dynamicBody;
+                    def.position = {static_cast<float>(i), 0.0f};
+                    links[i] = b2CreateBody(world.id, &def);
+                }
+                if (r.shapes_first) add_shapes();
+                bool made[10] = {};
+                for (int i = 0; i < 10; i++) {
+                    b2RevoluteJointDef def = b2DefaultRevoluteJointDef();
+                    def.base.bodyIdA = i == 0 ? pivot : links[i - 1];
+                    def.base.bodyIdB = links[i];
+                    def.base.localFrameA.p = {i == 0 ? 0.0f : 1.0f, 0.0f};
+                    made[i] = B2_IS_NON_NULL(b2CreateRevoluteJoint(world.id, &def));
+                    joints += made[i] ? 1 : 0;
+                }
+                if (!r.shapes_first) add_shapes();
+                std::string report = "joints " + std::to_string(joints) + ", shapes " + std::to_string(shapes) + "; ";
+                const std::vector<std::string> errors = log.errors();
+                if (!errors.empty()) {
+                    report += std::to_string(errors.size()) + " of " + (r.shapes_first ? "joints" : "shapes") +
+                              " refused, the first with \"" + errors[0] + "\"; ";
+                }
+                bool is_finite = true;
+                float worst = 0.0f;  // of a made joint's gap
+                for (int step = 0; step < 600 && is_finite; step++) {
+                    b2World_Step(world.id, DT, 4);
+                    for (int i = 0; i < 10; i++) {
+                        is_finite = is_finite && finite(links[i]);
+                        if (!made[i]) continue;
+                        const b2Vec2 upper = i == 0 ? b2Vec2{0.0f, 0.0f}
+                                                    : b2TransformWorldPoint({b2Body_GetPosition(links[i - 1]),
+                                                                             b2Body_GetRotation(links[i - 1])},
+                                                                            {1.0f, 0.0f});
+                        const b2Vec2 lower = b2Body_GetPosition(links[i]);
+                        worst = std::fmax(worst, std::hypot(upper.x - lower.x, upper.y - lower.y));
+                    }
+                }
+                report += is_finite ? "finite" : "NaN";
+                if (joints > 0) report += worst < 0.01f ? "; pins held" : "; a pin opened to " + std::to_string(worst);
+                if (shapes > 0 && joints > 0 && b2Body_GetPosition(links[9]).y < -5.0f) report += "; swung down";
+                return report;
+            },
+            r.report);
     }
 }
 

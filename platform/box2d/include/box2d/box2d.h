@@ -204,7 +204,8 @@ b2Polygon b2MakeBox(float half_width, float half_height);
 // or too thin at a corner or an edge for 2.4.1's skin; a circle whose radius
 // is below 0 or not finite or whose centre is not finite; a shape reaching
 // over 10.5 km from the body's origin along an axis; or a dynamic body whose
-// mass would be outside 2.9e-39 to 5.8e17 kg.
+// mass would be outside 2.9e-39 to 5.8e17 kg, or that would weigh too little
+// at the anchors of one of its joints (see b2CreateRevoluteJoint).
 b2ShapeId b2CreatePolygonShape(b2BodyId body_id, const b2ShapeDef* def, const b2Polygon* polygon);
 b2ShapeId b2CreateCircleShape(b2BodyId body_id, const b2ShapeDef* def, const b2Circle* circle);
 
@@ -215,7 +216,8 @@ b2RevoluteJointDef b2DefaultRevoluteJointDef();
 // with an error logged, when body A is body B, when a local frame is not
 // finite, or when the bodies are too light at the anchors for 2.4.1's solver:
 // 1 / mass + (distance from the centre)² / rotational inertia, for both
-// bodies together, over 9.2e18 per kg.
+// bodies together, over 9.2e18 per kg. Shapes added to the bodies later are
+// held to the same rule.
 b2JointId b2CreateRevoluteJoint(b2WorldId world_id, const b2RevoluteJointDef* def);
 
 }  // namespace box2d_v3
