@@ -41,10 +41,9 @@ constexpr float MAX_BODY_MASS = 5.8e17f;
 // The lightest body 2.4.1 can divide by: the least float whose inverse is
 // finite, just above 1 / FLT_MAX.
 constexpr float MIN_BODY_MASS = 0x1.000008p-128f;
-// The farthest along an axis a shape may reach from its body's origin: 2.4.1
-// finds contacts and times of impact to a quarter of its linear slop, 1.25 mm,
-// which a float holds up to 1.25 mm / FLT_EPSILON, about 10.5 km.
-constexpr float MAX_REACH = 0.25f * b2_linearSlop / FLT_EPSILON;
+// The farthest along an axis a body may be made from the world's origin, and
+// a shape may reach from its body's origin: 3.2's bound on world coordinates.
+constexpr float MAX_COORDINATE = 100000.0f;
 // The most inverse mass two bodies may have at a joint's anchors together:
 // 2.4.1 solves the joint through a 2 x 2 matrix whose entries are at most this
 // sum, and whose determinant, a product of two of them, must stay a float:
@@ -543,6 +542,14 @@ b2BodyId b2CreateBody(b2WorldId world_id, const b2BodyDef* def) {
                      static_cast<double>(input.x), static_cast<double>(input.y));
         return {};
     }
+    if (!(reach_of(to_v2(def->position)) <= MAX_COORDINATE)) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR,
+                     "[BOX2D] Body refused: position (%g, %g) is over %g m from the world's origin along an axis, "
+                     "3.2's bound on world coordinates",
+                     static_cast<double>(def->position.x), static_cast<double>(def->position.y),
+                     static_cast<double>(MAX_COORDINATE));
+        return {};
+    }
     const uint16_t generation = next_generation(&w->object_generation);
     const int32_t index = table_take(&w->bodies, nullptr, generation);
     if (index < 0) return {};
@@ -657,11 +664,11 @@ b2ShapeId b2CreatePolygonShape(b2BodyId body_id, const b2ShapeDef* def, const b2
             SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Polygon refused: normal %d is not finite", i);
             return {};
         }
-        if (!(reach_of(outer[i]) <= MAX_REACH)) {
+        if (!(reach_of(outer[i]) <= MAX_COORDINATE)) {
             SDL_LogError(SDL_LOG_CATEGORY_ERROR,
                          "[BOX2D] Polygon refused: vertex %d is %g m from the body's origin along an axis, over "
-                         "%g m: beyond that a float cannot hold 2.4.1's contact tolerance of 1.25 mm",
-                         i, static_cast<double>(reach_of(outer[i])), static_cast<double>(MAX_REACH));
+                         "%g m, 3.2's bound on world coordinates",
+                         i, static_cast<double>(reach_of(outer[i])), static_cast<double>(MAX_COORDINATE));
             return {};
         }
     }
@@ -730,11 +737,11 @@ b2ShapeId b2CreateCircleShape(b2BodyId body_id, const b2ShapeDef* def, const b2C
         return {};
     }
     const float reach = reach_of(shape.m_p) + circle->radius;
-    if (!(reach <= MAX_REACH)) {
+    if (!(reach <= MAX_COORDINATE)) {
         SDL_LogError(SDL_LOG_CATEGORY_ERROR,
-                     "[BOX2D] Circle refused: it reaches %g m from the body's origin along an axis, over %g m: "
-                     "beyond that a float cannot hold 2.4.1's contact tolerance of 1.25 mm",
-                     static_cast<double>(reach), static_cast<double>(MAX_REACH));
+                     "[BOX2D] Circle refused: it reaches %g m from the body's origin along an axis, over %g m, "
+                     "3.2's bound on world coordinates",
+                     static_cast<double>(reach), static_cast<double>(MAX_COORDINATE));
         return {};
     }
     shape.m_radius = circle->radius;

@@ -288,11 +288,13 @@ TEST(Box2dAdapter, ShapesFarFromTheBodysOriginTurnAsAtIt) {
         {true, 0.5f, 0.0f, 1000.0f},
         {true, 0.5f, 0.0f, 5000.0f},
         {true, 0.5f, 0.0f, 10000.0f},
+        {true, 0.5f, 0.0f, 99000.0f},
         {true, 0.001f, 0.0f, 10.0f},
         {false, 0.5f, 0.25f, 0.0f},
         {false, 0.5f, 0.25f, 1000.0f},
         {false, 0.5f, 0.25f, 5000.0f},
         {false, 0.5f, 0.25f, 10000.0f},
+        {false, 0.5f, 0.25f, 99000.0f},
     };
     const float tilt = 0.3f;
     for (const row& r : rows) {
@@ -435,8 +437,7 @@ TEST(Box2dAdapter, InputsAtTheWorldsLimitsSimulateOrAreRefused) {
     };
     const auto too_far = [](const char* reach) {
         return std::string("[BOX2D] Polygon refused: vertex 0 is ") + reach +
-               " m from the body's origin along an axis, over 10485.8 m: beyond that a float cannot hold 2.4.1's "
-               "contact tolerance of 1.25 mm";
+               " m from the body's origin along an axis, over 100000 m, 3.2's bound on world coordinates";
     };
     const row rows[] = {
         // Too small to turn (rotational inertia without a float inverse), far
@@ -445,11 +446,12 @@ TEST(Box2dAdapter, InputsAtTheWorldsLimitsSimulateOrAreRefused) {
         {"circle of 2e-10 m at (1, 0)", false, true, {{1.0f, 0.0f}, 2e-10f}, {}, 1.0f, "", {0.0f, 0.0f}},
         {"circle of 1e-10 m at (0.001, 0)", false, true, {{0.001f, 0.0f}, 1e-10f}, {}, 1.0f, "", {0.0f, 0.0f}},
         {"circle of density 1e-38", false, true, {{1.0f, 0.0f}, 0.5f}, {}, 1e-38f, "", {0.0f, 0.5f}},
-        {"circle beyond the reach", false, true, {{10485.0f, 0.0f}, 1.0f}, {}, 1.0f,
-         "[BOX2D] Circle refused: it reaches 10486 m from the body's origin along an axis, over 10485.8 m: beyond "
-         "that a float cannot hold 2.4.1's contact tolerance of 1.25 mm",
+        {"circle beyond the reach", false, true, {{99999.0f, 0.0f}, 2.0f}, {}, 1.0f,
+         "[BOX2D] Circle refused: it reaches 100001 m from the body's origin along an axis, over 100000 m, 3.2's "
+         "bound on world coordinates",
          {}},
-        {"ground at the reach", true, false, {}, b2MakeBox(10485.76f, 0.5f), 1.0f, "", {0.0f, 0.5f}},
+        {"ground at the reach", true, false, {}, b2MakeBox(100000.0f, 0.5f), 1.0f, "", {0.0f, 0.5f}},
+        {"ground beyond the reach", true, false, {}, b2MakeBox(100010.0f, 0.5f), 1.0f, too_far("100010"), {}},
         {"ground 1e11 m wide", true, false, {}, b2MakeBox(1e11f, 0.5f), 1.0f, too_far("1e+11"), {}},
         {"ground 1e20 m wide", true, false, {}, b2MakeBox(1e20f, 0.5f), 1.0f, too_far("1e+20"), {}},
         {"ground 1e30 m wide", true, false, {}, b2MakeBox(1e30f, 0.5f), 1.0f, too_far("1e+30"), {}},
@@ -525,6 +527,50 @@ TEST(Box2dAdapter, ThinBoxesDroppedOnThinBoxesStayOnTop) {
             if (!(b2Body_GetPosition(box).y > 0.0f)) through++;
         }
         EXPECT_EQ(through, 0) << "of 60 drops of boxes " << thickness * 1000.0f << " mm thick";
+    }
+}
+
+// A ground of boxes 2 km wide on one static body at the origin holds boxes
+// dropped anywhere on it, out to where its shapes reach 100 km, as grounds of
+// one body per box do.
+TEST(Box2dAdapter, GroundsOfFarShapesHoldWhatFallsOnThem) {
+    struct row {
+        const char* name;
+        bool one_body;
+        std::vector<float> boxes;  // centres of the ground's boxes of half width 1000, top at 0.5
+        std::vector<float> drops;  // x of 1 m boxes dropped on it
+    };
+    std::vector<float> thirty_km;
+    for (int i = 0; i < 15; i++) thirty_km.push_back(-14000.0f + 2000.0f * static_cast<float>(i));
+    const std::vector<float> drops = {0.0f, 10500.0f, 12000.0f, -14500.0f, 14900.0f};
+    const row rows[] = {
+        {"30 km of boxes on one body", true, thirty_km, drops},
+        {"30 km of boxes, a body each", false, thirty_km, drops},
+        {"a box at 50 km", true, {50000.0f}, {49100.0f, 50000.0f, 50900.0f}},
+        {"a box reaching 100 km", true, {99000.0f}, {98100.0f, 99900.0f}},
+    };
+    for (const row& r : rows) {
+        test_world world({0.0f, -9.8f});
+        log_capture log;
+        const b2BodyDef ground_def = b2DefaultBodyDef();
+        const b2BodyId ground = b2CreateBody(world.id, &ground_def);
+        for (const float x : r.boxes) {
+            b2BodyDef own_def = b2DefaultBodyDef();
+            own_def.position = {x, 0.0f};
+            const b2BodyId on = r.one_body ? ground : b2CreateBody(world.id, &own_def);
+            const b2Polygon box = box_at({r.one_body ? x : 0.0f, 0.0f}, 1000.0f, 0.5f);
+            const b2ShapeDef def = b2DefaultShapeDef();
+            EXPECT_TRUE(B2_IS_NON_NULL(b2CreatePolygonShape(on, &def, &box))) << r.name << ": box at " << x;
+        }
+        EXPECT_TRUE(log.errors().empty()) << r.name;
+        std::vector<b2BodyId> dropped;
+        for (const float x : r.drops) dropped.push_back(world.box(b2_dynamicBody, {x, 2.0f}, 0.5f, 0.5f));
+        world.run(3.0f);
+        for (size_t i = 0; i < dropped.size(); i++) {
+            // Resting contacts may sink by the solver's slop, 0.005 m.
+            EXPECT_NEAR(b2Body_GetPosition(dropped[i]).y, 1.0f, 0.006f) << r.name << ": dropped at " << r.drops[i];
+            EXPECT_NEAR(b2Body_GetPosition(dropped[i]).x, r.drops[i], 0.01f) << r.name << ": dropped at " << r.drops[i];
+        }
     }
 }
 
@@ -682,9 +728,10 @@ TEST(Box2dAdapter, LightChainsAreRefusedInEitherOrder) {
     }
 }
 
-// Inputs that are not finite, on every call that takes them: each is refused
-// with one error and a null id, or the call does nothing, and the world stays
-// finite. Each runs in a child process: 2.4.1 aborted on some of them.
+// Inputs that are not finite, on every call that takes them, and body
+// positions beyond 3.2's bound on world coordinates: each is refused with one
+// error and a null id, or the call does nothing, and the world stays finite.
+// Each runs in a child process: 2.4.1 aborted on some of them.
 TEST(Box2dAdapter, CallsRefuseWhatIsNotFinite) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -744,6 +791,10 @@ TEST(Box2dAdapter, CallsRefuseWhatIsNotFinite) {
          "ERROR: [BOX2D] Body refused: rotation (nan, nan) is not finite\nnull id"},
         {"body of an infinite velocity", body_at({0.0f, 3.0f}, b2Rot_identity, {inf, 0.0f}),
          "ERROR: [BOX2D] Body refused: linear velocity (inf, 0) is not finite\nnull id"},
+        {"body beyond 100 km", body_at({100010.0f, 3.0f}, b2Rot_identity, {}),
+         "ERROR: [BOX2D] Body refused: position (100010, 3) is over 100000 m from the world's origin along an axis, "
+         "3.2's bound on world coordinates\nnull id"},
+        {"body at 100 km", body_at({-100000.0f, 100000.0f}, b2Rot_identity, {}), "id"},
         {"joint of a body with itself", joint_with(true, identity, {{1.0f, 0.0f}, b2Rot_identity}),
          "ERROR: [BOX2D] Joint refused: body A and body B are the same body\nnull id"},
         {"joint at a NaN anchor", joint_with(false, identity, {{nan, 0.0f}, b2Rot_identity}),

@@ -174,7 +174,8 @@ void b2World_Step(b2WorldId world_id, float time_step, int sub_step_count);
 
 b2BodyDef b2DefaultBodyDef();
 // A null id when the world is invalid or out of memory, and, with an error
-// logged, for a position, rotation or linear velocity that is not finite.
+// logged, for a position, rotation or linear velocity that is not finite, or a
+// position over 100 km from the world's origin along an axis.
 b2BodyId b2CreateBody(b2WorldId world_id, const b2BodyDef* def);
 // Destroys the body with its shapes and joints.
 void b2DestroyBody(b2BodyId body_id);
@@ -203,7 +204,7 @@ b2Polygon b2MakeBox(float half_width, float half_height);
 // fewer than 3 corners, with an edge that does not face away from its centre,
 // or too thin at a corner or an edge for 2.4.1's skin; a circle whose radius
 // is below 0 or not finite or whose centre is not finite; a shape reaching
-// over 10.5 km from the body's origin along an axis; or a dynamic body whose
+// over 100 km from the body's origin along an axis; or a dynamic body whose
 // mass would be outside 2.9e-39 to 5.8e17 kg, or that would weigh too little
 // at the anchors of one of its joints (see b2CreateRevoluteJoint).
 b2ShapeId b2CreatePolygonShape(b2BodyId body_id, const b2ShapeDef* def, const b2Polygon* polygon);
