@@ -52,6 +52,9 @@ constexpr float MAX_JOINT_GIVE = 9.2e18f;
 // The skin of a polygon thinner than two of 2.4.1's: this share of the depth
 // at which its core would lose an edge, which for a box is its half thickness.
 constexpr float THIN_SKIN_SHARE = 0.95f;
+// The most that the skin may take off a polygon: at a corner of angle a the
+// rounded surface lies skin x (1 / sin(a / 2) - 1) inside the sharp corner.
+constexpr float MAX_CORNER_LOSS = 0.01f;
 
 // A shape's weight as 3.2 computes it: mass, centre in the body's frame and
 // rotational inertia about that centre.
@@ -275,17 +278,23 @@ int drop_edge_points(b2Vec2* v, b2Vec2* normals, int count) {
 
 // The polygon's core, each edge moved inward by the skin and each vertex along
 // the bisector of its two edges, and the skin: 2.4.1's b2_polygonRadius, or
-// less for a thin polygon, so that every edge of the core stays. False when a
-// float cannot hold that core: a corner too sharp or an edge too short.
+// less for a thin polygon, so that every edge of the core stays, and for a
+// sharp corner, so that its rounding takes at most MAX_CORNER_LOSS off it.
+// False when a float cannot hold that core: a corner too sharp or an edge too
+// short.
 bool polygon_core(const b2Vec2* v, const b2Vec2* normals, int count, b2Vec2* core, float* skin) {
     b2Vec2 bisector[b2_maxPolygonVertices];  // the core's vertex moves by skin x this
+    *skin = b2_polygonRadius;
     for (int i = 0; i < count; i++) {
         const b2Vec2 n0 = normals[(i + count - 1) % count];
         const b2Vec2 n1 = normals[i];
         bisector[i] = (1.0f / (1.0f + b2Dot(n0, n1))) * (n0 + n1);
+        // The bisector is 1 / sin(a / 2) long at a corner of angle a; the
+        // rounded corner lies the skin from the core's vertex.
+        const float loss = bisector[i].Length() - 1.0f;
+        if (loss > 0.0f) *skin = std::fmin(*skin, MAX_CORNER_LOSS / loss);
     }
     // Edge i of the core shrinks by skin x (bisector i + 1 - bisector i) along it.
-    *skin = b2_polygonRadius;
     for (int i = 0; i < count; i++) {
         const b2Vec2 edge = v[(i + 1) % count] - v[i];
         const float shrink = b2Dot(bisector[(i + 1) % count] - bisector[i], edge);
@@ -700,7 +709,9 @@ b2ShapeId b2CreatePolygonShape(b2BodyId body_id, const b2ShapeDef* def, const b2
     // collision stops a body its linear slop (5 mm) short of another's core,
     // and the two touch there only when their skins add up to more: two boxes
     // both under about 6 mm thick, whose skins are 0.95 of their half
-    // thickness, can pass through each other at speed.
+    // thickness, can pass through each other at speed, and so can two
+    // polygons both with a corner sharper than about 23 degrees, whose skins
+    // are under 2.5 mm.
     b2PolygonShape shape;
     float skin = 0.0f;
     if (!polygon_core(outer, normals, count, shape.m_vertices, &skin)) {

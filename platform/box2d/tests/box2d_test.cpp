@@ -1,9 +1,9 @@
 // Box2D's 3.2 interface over 2.4.1: rotations read back by field name, forces
 // acting over all sub-steps, boxes touching and weighing as sharp boxes, thin
-// and tiny boxes, shapes far from their body's origin, shapes refused with a
-// message, inputs at the edges of what 2.4.1 can simulate, light joints,
-// inputs that are not finite, collision groups, and ids that die with their
-// objects.
+// and tiny boxes, shapes far from their body's origin, sharp corners, shapes
+// refused with a message, inputs at the edges of what 2.4.1 can simulate,
+// light joints, inputs that are not finite, collision groups, and ids that die
+// with their objects.
 #include <gtest/gtest.h>
 
 #include <box2d/box2d.h>
@@ -54,6 +54,14 @@ struct test_world {
         for (int i = 0; i < static_cast<int>(seconds / DT + 0.5f); i++) b2World_Step(id, DT, 4);
     }
 };
+
+// A static body at `at` with the polygon.
+void static_body_with(b2WorldId world, b2Vec2 at, const b2Polygon& polygon) {
+    b2BodyDef body_def = b2DefaultBodyDef();
+    body_def.position = at;
+    const b2ShapeDef shape_def = b2DefaultShapeDef();
+    b2CreatePolygonShape(b2CreateBody(world, &body_def), &shape_def, &polygon);
+}
 
 // b2MakeBox's box moved to `at` in its body's frame.
 b2Polygon box_at(b2Vec2 at, float half_width, float half_height) {
@@ -571,6 +579,52 @@ TEST(Box2dAdapter, GroundsOfFarShapesHoldWhatFallsOnThem) {
             EXPECT_NEAR(b2Body_GetPosition(dropped[i]).y, 1.0f, 0.006f) << r.name << ": dropped at " << r.drops[i];
             EXPECT_NEAR(b2Body_GetPosition(dropped[i]).x, r.drops[i], 0.01f) << r.name << ": dropped at " << r.drops[i];
         }
+    }
+}
+
+// 2.4.1's skin rounds a polygon's corners: at a sharp one it is thin enough
+// that no corner loses more than 1 cm. A plank rests on static spikes 1 m
+// tall within that (and the solver's slop of 5 mm) of their tips, as on
+// boxes; a shelf 2 m long and 2 mm thick catches a 2 cm box all along it,
+// a triangle (its end corners 0.11 degrees) as a box.
+TEST(Box2dAdapter, SharpCornersLoseAtMostACentimetre) {
+    struct row {
+        const char* name;
+        b2Polygon post;  // two of them 2 m apart, from y = 0 to 1
+        float sink;      // at most, of the plank below their tops
+    };
+    const row posts[] = {
+        {"spikes 0.2 wide", polygon_of({{-0.1f, 0.0f}, {0.1f, 0.0f}, {0.0f, 1.0f}}), 0.015f},
+        {"spikes 0.02 wide", polygon_of({{-0.01f, 0.0f}, {0.01f, 0.0f}, {0.0f, 1.0f}}), 0.015f},
+        {"posts 0.2 wide", box_at({0.0f, 0.5f}, 0.1f, 0.5f), 0.006f},
+    };
+    for (const row& r : posts) {
+        test_world world({0.0f, -9.8f});
+        for (const float x : {-1.0f, 1.0f}) static_body_with(world.id, {x, 0.0f}, r.post);
+        const b2BodyId plank = world.box(b2_dynamicBody, {0.0f, 1.2f}, 2.0f, 0.1f);
+        world.run(3.0f);
+        const float below = 1.0f - (b2Body_GetPosition(plank).y - 0.1f);
+        EXPECT_LT(below, r.sink) << r.name;
+        EXPECT_GT(below, -0.001f) << r.name;
+    }
+    const struct {
+        const char* name;
+        b2Polygon polygon;
+    } shelves[] = {
+        {"triangle shelf", polygon_of({{-1.0f, -0.002f}, {1.0f, -0.002f}, {0.0f, 0.0f}})},
+        {"box shelf", box_at({0.0f, -0.001f}, 1.0f, 0.001f)},
+    };
+    for (const auto& shelf : shelves) {
+        int caught = 0;
+        for (int i = 0; i < 11; i++) {
+            test_world world({0.0f, -9.8f});
+            static_body_with(world.id, {0.0f, 0.0f}, shelf.polygon);
+            const float x = -0.95f + 0.19f * static_cast<float>(i);
+            const b2BodyId box = world.box(b2_dynamicBody, {x, 0.5f}, 0.01f, 0.01f);
+            world.run(2.0f);
+            if (b2Body_GetPosition(box).y > -0.002f) caught++;
+        }
+        EXPECT_EQ(caught, 11) << shelf.name << " caught the box at this many of 11 drop points";
     }
 }
 
