@@ -520,6 +520,13 @@ void b2DestroyWorld(b2WorldId world_id) {
 
 bool b2World_IsValid(b2WorldId id) { return find_world(id) != nullptr; }
 
+// Each sub-step is one 2.4.1 step. 2.4.1 bounces a contact off the relative
+// velocity after that step's gravity, where 3.2 takes the one before it: a
+// contact that begins within a step, not at a time of impact, leaves it faster
+// by the step's gravity, so that a ball of restitution 1 gains 2 g h v of
+// energy per kg at such a bounce, h the step and v its speed. Fewer and longer
+// 2.4.1 steps meet more bounces at a time of impact but gain more at the
+// others, and hold joints and stacks less well.
 void b2World_Step(b2WorldId world_id, float time_step, int sub_step_count) {
     world_slot* w = find_world(world_id);
     if (!w || time_step == 0.0f) return;
