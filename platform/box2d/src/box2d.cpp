@@ -9,7 +9,9 @@
 //   polygons do, and without vertices that lie on an edge, as a hull has none;
 // - 2.4.1 weighs no shape: its fixtures have no density, and each dynamic body
 //   is given the mass, centre and rotational inertia 3.2 computes from its
-//   shapes;
+//   shapes. 2.4.1 holds the body with its own origin at that centre: it takes
+//   the inertia about its origin and moves it to the centre in floats, which
+//   leaves little of it for shapes far from the origin;
 // - friction, restitution, density and filter always come from the definition.
 #define HALVORN_BOX2D_ADAPTER_SOURCE
 #include "../include/box2d/box2d.h"
@@ -39,10 +41,9 @@ constexpr float MAX_BODY_MASS = 5.8e17f;
 // The lightest body 2.4.1 can divide by: the least float whose inverse is
 // finite, just above 1 / FLT_MAX.
 constexpr float MIN_BODY_MASS = 0x1.000008p-128f;
-// The farthest along an axis a shape may reach from its body's origin: 2.4.1
-// finds contacts and times of impact to a quarter of its linear slop, 1.25 mm,
-// which a float holds up to 1.25 mm / FLT_EPSILON, about 10.5 km.
-constexpr float MAX_REACH = 0.25f * b2_linearSlop / FLT_EPSILON;
+// The farthest along an axis a body may be made from the world's origin, and
+// a shape may reach from its body's origin: 3.2's bound on world coordinates.
+constexpr float MAX_COORDINATE = 100000.0f;
 // The most inverse mass two bodies may have at a joint's anchors together:
 // 2.4.1 solves the joint through a 2 x 2 matrix whose entries are at most this
 // sum, and whose determinant, a product of two of them, must stay a float:
@@ -51,6 +52,9 @@ constexpr float MAX_JOINT_GIVE = 9.2e18f;
 // The skin of a polygon thinner than two of 2.4.1's: this share of the depth
 // at which its core would lose an edge, which for a box is its half thickness.
 constexpr float THIN_SKIN_SHARE = 0.95f;
+// The most that the skin may take off a polygon: at a corner of angle a the
+// rounded surface lies skin x (1 / sin(a / 2) - 1) inside the sharp corner.
+constexpr float MAX_CORNER_LOSS = 0.01f;
 
 // A shape's weight as 3.2 computes it: mass, centre in the body's frame and
 // rotational inertia about that centre.
@@ -66,6 +70,9 @@ struct slot {
     int32_t next_free;
     uint16_t generation;
     shape_mass weight;  // of a shape
+    // Of a body: where 2.4.1's origin of it lies in its frame, at its centre
+    // of mass once it weighs anything.
+    b2Vec2 origin;
 };
 
 struct slot_table {
@@ -115,7 +122,7 @@ int32_t table_take(slot_table* table, void* object, uint16_t generation) {
         }
         index = table->used++;
     }
-    table->slots[index] = {object, -1, generation, {}};
+    table->slots[index] = {object, -1, generation, {0.0f, b2Vec2(0.0f, 0.0f), 0.0f}, b2Vec2(0.0f, 0.0f)};
     return index;
 }
 
@@ -125,11 +132,11 @@ void table_release(slot_table* table, int32_t index) {
     table->free_head = index;
 }
 
-void* table_find(const slot_table* table, int32_t index1, uint16_t generation) {
+slot* table_find(const slot_table* table, int32_t index1, uint16_t generation) {
     const int32_t index = index1 - 1;
     if (index < 0 || index >= table->used) return nullptr;
-    const slot& s = table->slots[index];
-    return s.generation == generation ? s.object : nullptr;
+    slot* s = &table->slots[index];
+    return s->object && s->generation == generation ? s : nullptr;
 }
 
 world_slot* find_world(v3::b2WorldId id) {
@@ -139,15 +146,26 @@ world_slot* find_world(v3::b2WorldId id) {
     return w->world && w->generation == id.generation ? w : nullptr;
 }
 
-b2Body* find_body(v3::b2BodyId id) {
+slot* find_body_slot(v3::b2BodyId id) {
     if (id.world0 >= WORLD_SLOTS) return nullptr;
     world_slot* w = &worlds[id.world0];
     if (!w->world) return nullptr;
-    return static_cast<b2Body*>(table_find(&w->bodies, id.index1, id.generation));
+    return table_find(&w->bodies, id.index1, id.generation);
 }
+
+b2Body* find_body(v3::b2BodyId id) {
+    const slot* s = find_body_slot(id);
+    return s ? static_cast<b2Body*>(s->object) : nullptr;
+}
+
+// The slot of a body of the world.
+slot& slot_of(const world_slot* w, b2Body* body) { return w->bodies.slots[body->GetUserData().pointer - 1]; }
 
 b2Vec2 to_v2(v3::b2Vec2 v) { return b2Vec2(v.x, v.y); }
 v3::b2Vec2 to_v3(const b2Vec2& v) { return {v.x, v.y}; }
+
+bool is_finite(v3::b2Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool is_finite(v3::b2Rot q) { return std::isfinite(q.c) && std::isfinite(q.s); }
 
 float angle_of(v3::b2Rot q) { return std::atan2(q.s, q.c); }
 
@@ -189,25 +207,32 @@ bool check_shape_def(const v3::b2ShapeDef* def) {
     return true;
 }
 
-// 3.2's weight of a sharp polygon: triangles fanned from the first vertex. A
-// polygon too small for a float to hold its area has no centre (NaN).
+// 3.2's weight of a sharp polygon: triangles fanned from the first vertex,
+// in doubles, so that the inertia about the centre keeps its digits however
+// far the polygon lies from its body's origin. A polygon whose area is too
+// small for a float to hold has no centre (NaN).
 shape_mass polygon_mass(const b2Vec2* v, int count, float density) {
-    float area = 0.0f;
-    b2Vec2 center(0.0f, 0.0f);
-    float inertia = 0.0f;  // about the first vertex, per unit density
+    double area = 0.0;
+    double cx = 0.0;  // the centre from the first vertex, times the area
+    double cy = 0.0;
+    double inertia = 0.0;  // about the first vertex, per unit density
     for (int i = 1; i < count - 1; i++) {
-        const b2Vec2 e1 = v[i] - v[0];
-        const b2Vec2 e2 = v[i + 1] - v[0];
-        const float d = b2Cross(e1, e2);
-        area += 0.5f * d;
-        center += (d / 6.0f) * (e1 + e2);
-        const float xx = e1.x * e1.x + e2.x * e1.x + e2.x * e2.x;
-        const float yy = e1.y * e1.y + e2.y * e1.y + e2.y * e2.y;
-        inertia += (d / 12.0f) * (xx + yy);
+        const double e1x = static_cast<double>(v[i].x) - v[0].x;
+        const double e1y = static_cast<double>(v[i].y) - v[0].y;
+        const double e2x = static_cast<double>(v[i + 1].x) - v[0].x;
+        const double e2y = static_cast<double>(v[i + 1].y) - v[0].y;
+        const double d = e1x * e2y - e1y * e2x;
+        area += 0.5 * d;
+        cx += d / 6.0 * (e1x + e2x);
+        cy += d / 6.0 * (e1y + e2y);
+        inertia += d / 12.0 * (e1x * e1x + e2x * e1x + e2x * e2x + e1y * e1y + e2y * e1y + e2y * e2y);
     }
-    center *= 1.0f / area;
-    const float mass = density * area;
-    return {mass, v[0] + center, density * inertia - mass * b2Dot(center, center)};
+    if (!(std::fabs(static_cast<float>(area)) >= FLT_MIN)) return {0.0f, b2Vec2(NAN, NAN), 0.0f};
+    cx /= area;
+    cy /= area;
+    const double mass = density * area;
+    return {static_cast<float>(mass), b2Vec2(static_cast<float>(v[0].x + cx), static_cast<float>(v[0].y + cy)),
+            static_cast<float>(density * inertia - mass * (cx * cx + cy * cy))};
 }
 
 // A point's largest coordinate: a float holds the point to FLT_EPSILON of it.
@@ -253,17 +278,23 @@ int drop_edge_points(b2Vec2* v, b2Vec2* normals, int count) {
 
 // The polygon's core, each edge moved inward by the skin and each vertex along
 // the bisector of its two edges, and the skin: 2.4.1's b2_polygonRadius, or
-// less for a thin polygon, so that every edge of the core stays. False when a
-// float cannot hold that core: a corner too sharp or an edge too short.
+// less for a thin polygon, so that every edge of the core stays, and for a
+// sharp corner, so that its rounding takes at most MAX_CORNER_LOSS off it.
+// False when a float cannot hold that core: a corner too sharp or an edge too
+// short.
 bool polygon_core(const b2Vec2* v, const b2Vec2* normals, int count, b2Vec2* core, float* skin) {
     b2Vec2 bisector[b2_maxPolygonVertices];  // the core's vertex moves by skin x this
+    *skin = b2_polygonRadius;
     for (int i = 0; i < count; i++) {
         const b2Vec2 n0 = normals[(i + count - 1) % count];
         const b2Vec2 n1 = normals[i];
         bisector[i] = (1.0f / (1.0f + b2Dot(n0, n1))) * (n0 + n1);
+        // The bisector is 1 / sin(a / 2) long at a corner of angle a; the
+        // rounded corner lies the skin from the core's vertex.
+        const float loss = bisector[i].Length() - 1.0f;
+        if (loss > 0.0f) *skin = std::fmin(*skin, MAX_CORNER_LOSS / loss);
     }
     // Edge i of the core shrinks by skin x (bisector i + 1 - bisector i) along it.
-    *skin = b2_polygonRadius;
     for (int i = 0; i < count; i++) {
         const b2Vec2 edge = v[(i + 1) % count] - v[i];
         const float shrink = b2Dot(bisector[(i + 1) % count] - bisector[i], edge);
@@ -282,17 +313,37 @@ const shape_mass& weight_of(const world_slot* w, b2Fixture* fixture) {
     return w->shapes.slots[fixture->GetUserData().pointer - 1].weight;
 }
 
-// The mass data 2.4.1 takes for a body of these shapes and one more: their
-// masses summed, the inertia of each moved from its own centre to theirs.
-// False, with the reason logged, for a mass beyond what 2.4.1 can take.
-bool body_mass(const world_slot* w, b2Body* body, const shape_mass& more, b2MassData* data) {
-    float mass = more.mass;
-    b2Vec2 moment = more.mass * more.center;
+// The weight of the body's shapes and one more together, as 3.2 computes it:
+// their masses summed and the inertia of each moved from its own centre to
+// theirs, in doubles, so that shapes far from the body's origin keep it. A
+// rotational inertia too small to divide by turns the body as none does: not
+// at all, which 2.4.1 takes as an inertia of 0.
+shape_mass body_weight(const world_slot* w, b2Body* body, const shape_mass& more) {
+    double mass = more.mass;
+    double mx = static_cast<double>(more.mass) * more.center.x;
+    double my = static_cast<double>(more.mass) * more.center.y;
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
         const shape_mass& s = weight_of(w, f);
         mass += s.mass;
-        moment += s.mass * s.center;
+        mx += static_cast<double>(s.mass) * s.center.x;
+        my += static_cast<double>(s.mass) * s.center.y;
     }
+    const double cx = mass > 0.0 ? mx / mass : 0.0;
+    const double cy = mass > 0.0 ? my / mass : 0.0;
+    const auto about_center = [cx, cy](const shape_mass& s) {
+        const double dx = s.center.x - cx;
+        const double dy = s.center.y - cy;
+        return s.inertia + s.mass * (dx * dx + dy * dy);
+    };
+    double inertia = about_center(more);
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) inertia += about_center(weight_of(w, f));
+    float turning = static_cast<float>(inertia);
+    if (!(turning > 0.0f) || !std::isfinite(1.0f / turning)) turning = 0.0f;
+    return {static_cast<float>(mass), b2Vec2(static_cast<float>(cx), static_cast<float>(cy)), turning};
+}
+
+// False, with the reason logged, for a body's mass beyond what 2.4.1 can take.
+bool check_body_mass(float mass) {
     if (!(mass <= MAX_BODY_MASS)) {
         SDL_LogError(SDL_LOG_CATEGORY_ERROR,
                      "[BOX2D] Shape refused: the body's mass %g kg is above %g kg, the most whose contacts 2.4.1 "
@@ -306,59 +357,129 @@ bool body_mass(const world_slot* w, b2Body* body, const shape_mass& more, b2Mass
                      static_cast<double>(mass), static_cast<double>(MIN_BODY_MASS));
         return false;
     }
-    const b2Vec2 center = mass > 0.0f ? (1.0f / mass) * moment : b2Vec2(0.0f, 0.0f);
-    float inertia = more.inertia + more.mass * b2DistanceSquared(more.center, center);
-    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-        const shape_mass& s = weight_of(w, f);
-        inertia += s.inertia + s.mass * b2DistanceSquared(s.center, center);
-    }
-    data->mass = mass;
-    data->center = center;
-    // An inertia too small to divide by turns the body as none does: not at
-    // all, which 2.4.1 takes as an inertia of 0.
-    if (!(inertia > 0.0f) || !std::isfinite(1.0f / inertia)) {
-        data->I = 0.0f;
-        return true;
-    }
-    // 2.4.1 takes the inertia about the body's origin and moves it back to the
-    // centre itself, dividing by what is left: far from the origin a small
-    // inertia can round away there, or to too little, and one float step more
-    // then leaves at least the inertia.
-    const float moved = mass * b2Dot(center, center);
-    data->I = inertia + moved;
-    if (!std::isfinite(1.0f / (data->I - moved))) data->I = std::nextafter(data->I, INFINITY);
     return true;
 }
 
-// Adds the shape to the body with its weight, and weighs a dynamic body
-// again. A null id when the body's weight is beyond what 2.4.1 can take.
-v3::b2ShapeId attach(v3::b2BodyId body_id, b2Body* body, const b2FixtureDef* def, const shape_mass& weight) {
+// The inverse mass of a body of this mass, centre and rotational inertia at a
+// point of its frame, as a joint there moves it: 1 / mass plus, for a body
+// that turns, the squared distance to its centre over its inertia. Zero for a
+// body without mass, which joints do not move.
+float give_at(float mass, b2Vec2 center, float inertia, b2Vec2 point) {
+    if (!(mass > 0.0f)) return 0.0f;
+    return 1.0f / mass + (inertia > 0.0f ? b2DistanceSquared(point, center) / inertia : 0.0f);
+}
+
+// The same of a body as 2.4.1 holds it, at a point of its 3.2 frame: zero for
+// a static or kinematic body, and for a dynamic one without shapes, which
+// 2.4.1 gives no mass. Its inertia is about its 2.4.1 origin, its centre.
+float give_of(const world_slot* w, b2Body* body, b2Vec2 point) {
+    if (body->GetType() != b2_dynamicBody) return 0.0f;
+    return give_at(body->GetMass(), slot_of(w, body).origin, body->GetInertia(), point);
+}
+
+// The anchor of the joint on one of its bodies, in that body's 3.2 frame.
+b2Vec2 anchor_on(const world_slot* w, b2RevoluteJoint* joint, b2Body* body) {
+    const b2Vec2& local = joint->GetBodyA() == body ? joint->GetLocalAnchorA() : joint->GetLocalAnchorB();
+    return local + slot_of(w, body).origin;
+}
+
+// False, with the reason logged, when the body, weighing `weight` from now
+// on, would leave one of its joints too light for 2.4.1's solver.
+bool check_joints_of(const world_slot* w, b2Body* body, const shape_mass& weight) {
+    // 2.4.1 weighs a dynamic body with shapes of no density at 1 kg.
+    const float mass = weight.mass > 0.0f ? weight.mass : 1.0f;
+    for (b2JointEdge* e = body->GetJointList(); e; e = e->next) {
+        b2RevoluteJoint* joint = static_cast<b2RevoluteJoint*>(e->joint);
+        const float give = give_at(mass, weight.center, weight.inertia, anchor_on(w, joint, body)) +
+                           give_of(w, e->other, anchor_on(w, joint, e->other));
+        if (give <= MAX_JOINT_GIVE) continue;
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR,
+                     "[BOX2D] Shape refused: with it the bodies' inverse mass at the anchors of a joint of the "
+                     "body would be %g per kg, over %g per kg, beyond which 2.4.1's joint solver leaves a float's "
+                     "range (a body too light, or too easily turned about its anchor)",
+                     static_cast<double>(give), static_cast<double>(MAX_JOINT_GIVE));
+        return false;
+    }
+    return true;
+}
+
+// Moves a shape by `by` in its body's 2.4.1 frame.
+void move_shape(b2Shape* shape, b2Vec2 by) {
+    if (shape->GetType() == b2Shape::e_circle) {
+        static_cast<b2CircleShape*>(shape)->m_p += by;
+        return;
+    }
+    b2PolygonShape* polygon = static_cast<b2PolygonShape*>(shape);
+    for (int i = 0; i < polygon->m_count; i++) polygon->m_vertices[i] += by;
+    polygon->m_centroid += by;
+}
+
+// Puts 2.4.1's origin of the body at `origin` of its 3.2 frame: its shapes
+// and joint anchors move the other way, and the body to where that origin is
+// in the world, turned as before.
+void move_origin(world_slot* w, b2Body* body, b2Vec2 origin) {
+    slot& held = slot_of(w, body);
+    const b2Vec2 by = origin - held.origin;
+    if (by.x == 0.0f && by.y == 0.0f) return;
+    held.origin = origin;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) move_shape(f->GetShape(), -by);
+    // 2.4.1 cannot move a joint's anchors: each joint is made again, under its id.
+    for (b2JointEdge* e = body->GetJointList(); e;) {
+        b2RevoluteJoint* joint = static_cast<b2RevoluteJoint*>(e->joint);
+        e = e->next;
+        ::b2RevoluteJointDef def;
+        def.bodyA = joint->GetBodyA();
+        def.bodyB = joint->GetBodyB();
+        def.localAnchorA = joint->GetLocalAnchorA();
+        def.localAnchorB = joint->GetLocalAnchorB();
+        if (def.bodyA == body) def.localAnchorA -= by;
+        if (def.bodyB == body) def.localAnchorB -= by;
+        def.referenceAngle = joint->GetReferenceAngle();
+        def.collideConnected = joint->GetCollideConnected();
+        const uintptr_t index1 = joint->GetUserData().pointer;
+        w->world->DestroyJoint(joint);
+        b2Joint* made = w->world->CreateJoint(&def);
+        made->GetUserData().pointer = index1;
+        w->joints.slots[index1 - 1].object = made;
+    }
+    const b2Vec2 moved = b2Mul(body->GetTransform().q, by);
+    body->SetTransform(body->GetPosition() + moved, body->GetAngle());
+    // The centre of mass moves with it: a turning body's velocity differs there.
+    const float spin = body->GetAngularVelocity();
+    if (spin != 0.0f) body->SetLinearVelocity(body->GetLinearVelocity() + b2Cross(spin, moved));
+}
+
+// Adds the shape, given in the body's 3.2 frame, to the body with its weight,
+// and weighs a dynamic body again, with 2.4.1's origin of it at its new
+// centre. A null id when the body's weight is beyond what 2.4.1 can take.
+v3::b2ShapeId attach(v3::b2BodyId body_id, b2Body* body, const v3::b2ShapeDef* def, b2Shape* shape,
+                     const shape_mass& weight) {
     world_slot* w = &worlds[body_id.world0];
-    b2MassData mass;
     const bool dynamic = body->GetType() == b2_dynamicBody;
-    if (dynamic && !body_mass(w, body, weight, &mass)) return {};
+    shape_mass whole = {0.0f, b2Vec2(0.0f, 0.0f), 0.0f};
+    if (dynamic) {
+        whole = body_weight(w, body, weight);
+        if (!check_body_mass(whole.mass) || !check_joints_of(w, body, whole)) return {};
+    }
     const uint16_t generation = next_generation(&w->object_generation);
     const int32_t index = table_take(&w->shapes, nullptr, generation);
     if (index < 0) return {};
-    b2Fixture* fixture = body->CreateFixture(def);
+    if (dynamic && whole.mass > 0.0f) move_origin(w, body, whole.center);
+    move_shape(shape, -slot_of(w, body).origin);
+    const b2FixtureDef fixture_definition = fixture_def(def, shape);
+    b2Fixture* fixture = body->CreateFixture(&fixture_definition);
     w->shapes.slots[index].object = fixture;
     w->shapes.slots[index].weight = weight;
     fixture->GetUserData().pointer = static_cast<uintptr_t>(index) + 1;
-    if (dynamic) body->SetMassData(&mass);
+    if (dynamic) {
+        // About 2.4.1's origin, at the centre: it moves the inertia by nothing.
+        b2MassData mass;
+        mass.mass = whole.mass;
+        mass.center.SetZero();
+        mass.I = whole.inertia;
+        body->SetMassData(&mass);
+    }
     return {index + 1, body_id.world0, generation};
-}
-
-// The inverse mass of a body at a point of its frame, as a joint there moves
-// it: 1 / mass plus, for a body that turns, the squared distance to its centre
-// over its rotational inertia. Zero for a body that joints do not move: a
-// static or kinematic one, or a dynamic one without shapes, which 2.4.1 gives
-// no mass.
-float give_at(const b2Body* body, b2Vec2 point) {
-    const float mass = body->GetMass();
-    if (body->GetType() != b2_dynamicBody || !(mass > 0.0f)) return 0.0f;
-    const b2Vec2& center = body->GetLocalCenter();
-    const float inertia = body->GetInertia() - mass * b2Dot(center, center);
-    return 1.0f / mass + (inertia > 0.0f ? b2DistanceSquared(point, center) / inertia : 0.0f);
 }
 
 }  // namespace
@@ -368,6 +489,11 @@ namespace box2d_v3 {
 b2WorldDef b2DefaultWorldDef() { return {{0.0f, -10.0f}}; }
 
 b2WorldId b2CreateWorld(const b2WorldDef* def) {
+    if (!is_finite(def->gravity)) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] World refused: gravity (%g, %g) is not finite",
+                     static_cast<double>(def->gravity.x), static_cast<double>(def->gravity.y));
+        return {};
+    }
     for (int i = 0; i < WORLD_SLOTS; i++) {
         world_slot* w = &worlds[i];
         if (w->world) continue;
@@ -394,9 +520,21 @@ void b2DestroyWorld(b2WorldId world_id) {
 
 bool b2World_IsValid(b2WorldId id) { return find_world(id) != nullptr; }
 
+// Each sub-step is one 2.4.1 step. 2.4.1 bounces a contact off the relative
+// velocity after that step's gravity, where 3.2 takes the one before it: a
+// contact that begins within a step, not at a time of impact, leaves it faster
+// by the step's gravity, so that a ball of restitution 1 gains 2 g h v of
+// energy per kg at such a bounce, h the step and v its speed. Fewer and longer
+// 2.4.1 steps meet more bounces at a time of impact but gain more at the
+// others, and hold joints and stacks less well.
 void b2World_Step(b2WorldId world_id, float time_step, int sub_step_count) {
     world_slot* w = find_world(world_id);
     if (!w || time_step == 0.0f) return;
+    if (!std::isfinite(time_step)) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Step ignored: the time step %g s is not finite",
+                     static_cast<double>(time_step));
+        return;
+    }
     const int steps = sub_step_count < 1 ? 1 : sub_step_count;
     const float h = time_step / static_cast<float>(steps);
     for (int i = 0; i < steps; i++) w->world->Step(h, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
@@ -408,6 +546,26 @@ b2BodyDef b2DefaultBodyDef() { return {b2_staticBody, {0.0f, 0.0f}, b2Rot_identi
 b2BodyId b2CreateBody(b2WorldId world_id, const b2BodyDef* def) {
     world_slot* w = find_world(world_id);
     if (!w) return {};
+    const struct {
+        const char* name;
+        float x, y;
+    } inputs[] = {{"position", def->position.x, def->position.y},
+                  {"rotation", def->rotation.c, def->rotation.s},
+                  {"linear velocity", def->linearVelocity.x, def->linearVelocity.y}};
+    for (const auto& input : inputs) {
+        if (std::isfinite(input.x) && std::isfinite(input.y)) continue;
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Body refused: %s (%g, %g) is not finite", input.name,
+                     static_cast<double>(input.x), static_cast<double>(input.y));
+        return {};
+    }
+    if (!(reach_of(to_v2(def->position)) <= MAX_COORDINATE)) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR,
+                     "[BOX2D] Body refused: position (%g, %g) is over %g m from the world's origin along an axis, "
+                     "3.2's bound on world coordinates",
+                     static_cast<double>(def->position.x), static_cast<double>(def->position.y),
+                     static_cast<double>(MAX_COORDINATE));
+        return {};
+    }
     const uint16_t generation = next_generation(&w->object_generation);
     const int32_t index = table_take(&w->bodies, nullptr, generation);
     if (index < 0) return {};
@@ -445,8 +603,11 @@ b2BodyType b2Body_GetType(b2BodyId body_id) {
 }
 
 b2Vec2 b2Body_GetPosition(b2BodyId body_id) {
-    const b2Body* body = find_body(body_id);
-    return body ? to_v3(body->GetPosition()) : b2Vec2{0.0f, 0.0f};
+    const slot* s = find_body_slot(body_id);
+    if (!s) return {0.0f, 0.0f};
+    // 2.4.1's origin of the body lies at s->origin in its frame.
+    const ::b2Transform& xf = static_cast<const b2Body*>(s->object)->GetTransform();
+    return to_v3(xf.p - b2Mul(xf.q, s->origin));
 }
 
 b2Rot b2Body_GetRotation(b2BodyId body_id) {
@@ -463,17 +624,23 @@ bool b2Body_IsAwake(b2BodyId body_id) {
 }
 
 b2MassData b2Body_GetMassData(b2BodyId body_id) {
-    const b2Body* body = find_body(body_id);
-    if (!body) return {};
-    const ::b2Vec2& center = body->GetLocalCenter();
-    // 2.4.1 gives the rotational inertia about the body's origin.
-    const float inertia = body->GetInertia() - body->GetMass() * b2Dot(center, center);
-    return {body->GetMass(), to_v3(center), inertia};
+    const slot* s = find_body_slot(body_id);
+    if (!s) return {};
+    const b2Body* body = static_cast<const b2Body*>(s->object);
+    // 2.4.1 gives the rotational inertia about its origin of the body, which
+    // lies at the centre of mass.
+    return {body->GetMass(), to_v3(s->origin + body->GetLocalCenter()), body->GetInertia()};
 }
 
 void b2Body_ApplyForceToCenter(b2BodyId body_id, b2Vec2 force, bool wake) {
     b2Body* body = find_body(body_id);
-    if (body) body->ApplyForceToCenter(to_v2(force), wake);
+    if (!body) return;
+    if (!is_finite(force)) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Force ignored: (%g, %g) N is not finite",
+                     static_cast<double>(force.x), static_cast<double>(force.y));
+        return;
+    }
+    body->ApplyForceToCenter(to_v2(force), wake);
 }
 
 b2ShapeDef b2DefaultShapeDef() { return {{0.6f, 0.0f}, 1.0f, {0x0001, UINT64_MAX, 0}}; }
@@ -509,11 +676,15 @@ b2ShapeId b2CreatePolygonShape(b2BodyId body_id, const b2ShapeDef* def, const b2
             SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Polygon refused: vertex %d is not finite", i);
             return {};
         }
-        if (!(reach_of(outer[i]) <= MAX_REACH)) {
+        if (!normals[i].IsValid()) {
+            SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Polygon refused: normal %d is not finite", i);
+            return {};
+        }
+        if (!(reach_of(outer[i]) <= MAX_COORDINATE)) {
             SDL_LogError(SDL_LOG_CATEGORY_ERROR,
                          "[BOX2D] Polygon refused: vertex %d is %g m from the body's origin along an axis, over "
-                         "%g m: beyond that a float cannot hold 2.4.1's contact tolerance of 1.25 mm",
-                         i, static_cast<double>(reach_of(outer[i])), static_cast<double>(MAX_REACH));
+                         "%g m, 3.2's bound on world coordinates",
+                         i, static_cast<double>(reach_of(outer[i])), static_cast<double>(MAX_COORDINATE));
             return {};
         }
     }
@@ -545,7 +716,9 @@ b2ShapeId b2CreatePolygonShape(b2BodyId body_id, const b2ShapeDef* def, const b2
     // collision stops a body its linear slop (5 mm) short of another's core,
     // and the two touch there only when their skins add up to more: two boxes
     // both under about 6 mm thick, whose skins are 0.95 of their half
-    // thickness, can pass through each other at speed.
+    // thickness, can pass through each other at speed, and so can two
+    // polygons both with a corner sharper than about 23 degrees, whose skins
+    // are under 2.5 mm.
     b2PolygonShape shape;
     float skin = 0.0f;
     if (!polygon_core(outer, normals, count, shape.m_vertices, &skin)) {
@@ -563,8 +736,7 @@ b2ShapeId b2CreatePolygonShape(b2BodyId body_id, const b2ShapeDef* def, const b2
     for (int i = 0; i < count; i++) shape.m_normals[i] = normals[i];
     shape.m_radius = skin;
     shape.m_centroid = weight.center;
-    const b2FixtureDef fixture = fixture_def(def, &shape);
-    return attach(body_id, body, &fixture, weight);
+    return attach(body_id, body, def, &shape, weight);
 }
 
 b2ShapeId b2CreateCircleShape(b2BodyId body_id, const b2ShapeDef* def, const b2Circle* circle) {
@@ -583,17 +755,17 @@ b2ShapeId b2CreateCircleShape(b2BodyId body_id, const b2ShapeDef* def, const b2C
         return {};
     }
     const float reach = reach_of(shape.m_p) + circle->radius;
-    if (!(reach <= MAX_REACH)) {
+    if (!(reach <= MAX_COORDINATE)) {
         SDL_LogError(SDL_LOG_CATEGORY_ERROR,
-                     "[BOX2D] Circle refused: it reaches %g m from the body's origin along an axis, over %g m: "
-                     "beyond that a float cannot hold 2.4.1's contact tolerance of 1.25 mm",
-                     static_cast<double>(reach), static_cast<double>(MAX_REACH));
+                     "[BOX2D] Circle refused: it reaches %g m from the body's origin along an axis, over %g m, "
+                     "3.2's bound on world coordinates",
+                     static_cast<double>(reach), static_cast<double>(MAX_COORDINATE));
         return {};
     }
     shape.m_radius = circle->radius;
-    const b2FixtureDef fixture = fixture_def(def, &shape);
     const float mass = def->density * b2_pi * circle->radius * circle->radius;
-    return attach(body_id, body, &fixture, {mass, shape.m_p, 0.5f * mass * circle->radius * circle->radius});
+    const shape_mass weight = {mass, shape.m_p, 0.5f * mass * circle->radius * circle->radius};
+    return attach(body_id, body, def, &shape, weight);
 }
 
 b2RevoluteJointDef b2DefaultRevoluteJointDef() {
@@ -606,7 +778,23 @@ b2JointId b2CreateRevoluteJoint(b2WorldId world_id, const b2RevoluteJointDef* de
     b2Body* a = find_body(base.bodyIdA);
     b2Body* b = find_body(base.bodyIdB);
     if (!w || !a || !b || a->GetWorld() != w->world || b->GetWorld() != w->world) return {};
-    const float give = give_at(a, to_v2(base.localFrameA.p)) + give_at(b, to_v2(base.localFrameB.p));
+    if (a == b) {
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR, "[BOX2D] Joint refused: body A and body B are the same body");
+        return {};
+    }
+    const struct {
+        const char* body;
+        v3::b2Transform frame;
+    } frames[] = {{"A", base.localFrameA}, {"B", base.localFrameB}};
+    for (const auto& f : frames) {
+        if (is_finite(f.frame.p) && is_finite(f.frame.q)) continue;
+        SDL_LogError(SDL_LOG_CATEGORY_ERROR,
+                     "[BOX2D] Joint refused: its frame on body %s, at (%g, %g) turned by (%g, %g), is not finite",
+                     f.body, static_cast<double>(f.frame.p.x), static_cast<double>(f.frame.p.y),
+                     static_cast<double>(f.frame.q.c), static_cast<double>(f.frame.q.s));
+        return {};
+    }
+    const float give = give_of(w, a, to_v2(base.localFrameA.p)) + give_of(w, b, to_v2(base.localFrameB.p));
     if (!(give <= MAX_JOINT_GIVE)) {
         SDL_LogError(SDL_LOG_CATEGORY_ERROR,
                      "[BOX2D] Joint refused: the bodies' inverse mass at its anchors, %g per kg, is over %g per kg, "
@@ -621,8 +809,9 @@ b2JointId b2CreateRevoluteJoint(b2WorldId world_id, const b2RevoluteJointDef* de
     ::b2RevoluteJointDef joint_def;
     joint_def.bodyA = a;
     joint_def.bodyB = b;
-    joint_def.localAnchorA = to_v2(base.localFrameA.p);
-    joint_def.localAnchorB = to_v2(base.localFrameB.p);
+    // Anchors in 2.4.1's frames of the bodies.
+    joint_def.localAnchorA = to_v2(base.localFrameA.p) - slot_of(w, a).origin;
+    joint_def.localAnchorB = to_v2(base.localFrameB.p) - slot_of(w, b).origin;
     // 2.4.1 measures the joint angle from the bodies; 3.2 from their frames.
     joint_def.referenceAngle = angle_of(base.localFrameA.q) - angle_of(base.localFrameB.q);
     joint_def.collideConnected = base.collideConnected;

@@ -158,20 +158,24 @@ struct b2RevoluteJointDef {
 // World
 
 b2WorldDef b2DefaultWorldDef();
-// A null id when no more worlds can be made.
+// A null id when no more worlds can be made, and, with an error logged, for a
+// gravity that is not finite.
 b2WorldId b2CreateWorld(const b2WorldDef* def);
 // Destroys the world with all its bodies, shapes and joints.
 void b2DestroyWorld(b2WorldId world_id);
 bool b2World_IsValid(b2WorldId id);
 // Advances the world by time_step seconds in sub_step_count equal sub-steps;
 // forces applied before the call act over the whole step and are then cleared.
+// A time step that is not finite is ignored, with an error logged.
 void b2World_Step(b2WorldId world_id, float time_step, int sub_step_count);
 
 // Bodies. Queries of an invalid id answer zero, false, a static type or the
 // identity rotation.
 
 b2BodyDef b2DefaultBodyDef();
-// A null id when the world is invalid or out of memory.
+// A null id when the world is invalid or out of memory, and, with an error
+// logged, for a position, rotation or linear velocity that is not finite, or a
+// position over 100 km from the world's origin along an axis.
 b2BodyId b2CreateBody(b2WorldId world_id, const b2BodyDef* def);
 // Destroys the body with its shapes and joints.
 void b2DestroyBody(b2BodyId body_id);
@@ -183,6 +187,7 @@ bool b2Body_IsAwake(b2BodyId body_id);
 // As the body's shapes weigh it; zero for static bodies. A dynamic body whose
 // shapes all have density 0 weighs 1 kg and does not turn, as 2.4.1 makes it.
 b2MassData b2Body_GetMassData(b2BodyId body_id);
+// A force that is not finite is ignored, with an error logged.
 void b2Body_ApplyForceToCenter(b2BodyId body_id, b2Vec2 force, bool wake);
 
 // Shapes
@@ -199,8 +204,9 @@ b2Polygon b2MakeBox(float half_width, float half_height);
 // fewer than 3 corners, with an edge that does not face away from its centre,
 // or too thin at a corner or an edge for 2.4.1's skin; a circle whose radius
 // is below 0 or not finite or whose centre is not finite; a shape reaching
-// over 10.5 km from the body's origin along an axis; or a dynamic body whose
-// mass would be outside 2.9e-39 to 5.8e17 kg.
+// over 100 km from the body's origin along an axis; or a dynamic body whose
+// mass would be outside 2.9e-39 to 5.8e17 kg, or that would weigh too little
+// at the anchors of one of its joints (see b2CreateRevoluteJoint).
 b2ShapeId b2CreatePolygonShape(b2BodyId body_id, const b2ShapeDef* def, const b2Polygon* polygon);
 b2ShapeId b2CreateCircleShape(b2BodyId body_id, const b2ShapeDef* def, const b2Circle* circle);
 
@@ -208,9 +214,11 @@ b2ShapeId b2CreateCircleShape(b2BodyId body_id, const b2ShapeDef* def, const b2C
 
 b2RevoluteJointDef b2DefaultRevoluteJointDef();
 // A null id when the world or either body is invalid, or out of memory, and,
-// with an error logged, when the bodies as they weigh then are too light at
-// the anchors for 2.4.1's solver: 1 / mass + (distance from the centre)² /
-// rotational inertia, for both bodies together, over 9.2e18 per kg.
+// with an error logged, when body A is body B, when a local frame is not
+// finite, or when the bodies are too light at the anchors for 2.4.1's solver:
+// 1 / mass + (distance from the centre)² / rotational inertia, for both
+// bodies together, over 9.2e18 per kg. Shapes added to the bodies later are
+// held to the same rule.
 b2JointId b2CreateRevoluteJoint(b2WorldId world_id, const b2RevoluteJointDef* def);
 
 }  // namespace box2d_v3
