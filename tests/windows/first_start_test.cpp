@@ -1,6 +1,6 @@
 // What a user meets on starting the Windows program under Wine: the usage in
 // the console it was started from, or in the file or pipe its output goes
-// to, a window on a display whatever position the settings hold, and a
+// to, a window that can be reached whatever the settings hold, and a
 // program folder without debug sections.
 #include <gtest/gtest.h>
 
@@ -117,19 +117,35 @@ TEST(WindowsUsage, ReachesAPipe) {
     EXPECT_NE(run.output.find(windows_line_ends(usage)), std::string::npos) << run.output;
 }
 
-// On a 1024 x 768 screen: a window stored where no display is (a second
-// monitor unplugged) opens centred and says so; one partly on the screen
-// stays.
-TEST(WindowsWindowPlacement, OffScreenIsCentredAndPartlyVisibleIsKept) {
-    private_display display;
+// The cases on a 1280 x 720 screen, where Wine gives the window a 23-pixel
+// title bar and 4-pixel borders.
+void check_windows_placement(const std::vector<placement_case>& cases) {
+    private_display display("1280x720");
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    const placement_case cases[] = {
-        {"a monitor unplugged to the right and below", 3000, 2000, 112, 159, true},
-        {"partly on the screen", 1000, 100, 1000, 100, false},
-    };
     program_options options = windows_program();
     options.env.push_back({"DISPLAY", display.name()});
     for (const placement_case& c : cases) check_placement(c, options);
+}
+
+// Less than 64 x 32 pixels of the window's top edge, title bar counted, on
+// the screen: the window opens centred and says so.
+TEST(WindowsWindowPlacement, TooLittleOfTheTitleBarOnTheScreenIsCentred) {
+    check_windows_placement({
+        {"one column at the right edge", 1279, 100, 240, 135, true},
+        {"one column at the left edge", -799, 100, 240, 135, true},
+        {"one row at the top edge", 100, -449, 240, 135, true},
+        {"31 rows of the title bar on the screen", 100, 22, 240, 135, true},
+    });
+}
+
+// With that much on the screen the window stays; on no display it is
+// centred; shrunk to fit, frame counted, it lies wholly on the screen.
+TEST(WindowsWindowPlacement, EnoughOfTheTitleBarIsKeptAndAFittedWindowIsWhollyOnTheScreen) {
+    check_windows_placement({
+        {"32 rows of the title bar on the screen", 100, 23, 100, 23, false},
+        {"a monitor unplugged to the right and below", 3000, 2000, 240, 135, true},
+        {"larger both ways, low and to the right", 200, 400, 4, 23, false, 3000, 2000, 1272, 693},
+    });
 }
 
 // The folder a user copies: the program and every DLL in it without debug
