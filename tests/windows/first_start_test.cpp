@@ -1,7 +1,8 @@
 // What a user meets on starting the Windows program under Wine: the usage in
 // the console it was started from, or in the file or pipe its output goes
-// to, a window that can be reached whatever the settings hold, and a
-// program folder without debug sections.
+// to, and a failed run where it cannot be written; a window that can be
+// reached whatever the settings hold; and a program folder without debug
+// sections.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,6 +116,55 @@ TEST(WindowsUsage, ReachesAPipe) {
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_NE(run.output.find(windows_line_ends(usage)), std::string::npos) << run.output;
+}
+
+// The Windows program's exit code when the tests' Wine runner starts it
+// from a shell with the redirections of its standard descriptors (the
+// program gets the runner's standard handles); -1 without the runner's
+// report.
+int redirected_exit_code(const program_dir& dir, const std::string& arg, const std::string& redirections) {
+    const std::string program = windows_path(std::filesystem::path(HALVORN_WINDOWS_PROGRAM_DIR) / WINDOWS_PROGRAM_NAME);
+    launch_spec spec;
+    spec.argv = {"sh", "-c", "exec wine \"$0\" \"$1\" \"$2\" " + redirections, HALVORN_WINE_RUN_PATH, program, arg};
+    spec.env["HOME"] = (dir.path() / "home").string();
+    spec.env["SDL_VIDEO_DRIVER"] = "dummy";
+    spec.working_dir = dir.path();
+    spec.output = dir.file("runner-output.txt");
+    spec.own_group = true;
+    const launch_result run = launch_wine_started(spec, launch_clock::now() + std::chrono::seconds(120));
+    const wine_report report = wine_report_read(run.output);
+    return report.state == wine_report_state::exit_code ? static_cast<int>(report.exit_code) : -1;
+}
+
+// A standard output that takes no usage (a read-only file, a full device,
+// none at all): the run fails with the reason in the log, which holds no
+// usage; after a bad argument the run fails anyway.
+TEST(WindowsUsage, ThatCannotBeWrittenFailsTheRun) {
+    ASSERT_NE(std::getenv("WINEPREFIX"), nullptr) << "the tests' Wine prefix is not set";
+    const std::string not_written = "ERROR: [ARGS] The usage could not be written: ";
+    const std::string unknown = "ERROR: [ARGS] Unknown argument: --frobnicate";
+    struct row {
+        const char* name;
+        const char* arg;
+        const char* redirections;
+        std::vector<std::string> log;
+    };
+    const row rows[] = {
+        {"help, output a read-only file", "--help", "1<input.txt", {not_written + "Bad file descriptor"}},
+        {"help, output full", "--help", ">/dev/full", {not_written + "No space left on device"}},
+        {"help, output closed", "--help", ">&-", {not_written + "Bad file descriptor"}},
+        {"bad argument, output a read-only file", "--frobnicate", "1<input.txt",
+         {unknown, not_written + "Bad file descriptor"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        program_dir dir;
+        dir.write_file("input.txt", "kept\n");
+        EXPECT_EQ(redirected_exit_code(dir, r.arg, r.redirections), 1) << dir.read_file("runner-output.txt");
+        ASSERT_TRUE(dir.exists("halvorn-engine.log")) << "the program did not run";
+        EXPECT_EQ(split_lines(dir.read_file("halvorn-engine.log")), r.log);
+        EXPECT_EQ(dir.read_file("input.txt"), "kept\n");
+    }
 }
 
 // The cases on a 1280 x 720 screen, where Wine gives the window a 23-pixel
