@@ -2,8 +2,10 @@
 
 #include <SDL3/SDL.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "engine/ui_scale.h"
@@ -70,6 +72,14 @@ FILE* args_usage_output() {
 #endif
 }
 
+// Logs why the usage could not be written; always false.
+bool args_print_usage_failed(const char* reason) {
+    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "[ARGS] The usage could not be written: %s", reason);
+    return false;
+}
+
+// A bad command line: the usage follows the message, if it can be written
+// (that it could not is logged too; the run fails either way).
 int32_t invalid() {
     args_print_usage();
     return ARGS_INVALID;
@@ -77,9 +87,10 @@ int32_t invalid() {
 
 }  // namespace
 
-void args_print_usage() {
+bool args_print_usage() {
     FILE* out = args_usage_output();
-    if (!out) return;
+    if (!out) return args_print_usage_failed("there is no standard output and no console");
+    errno = 0;
     std::fputs("Usage: HalvornEngine [options]\n", out);
     std::fputs("\n", out);
     std::fputs("  --no-config-save      Run without writing config/halvorn-engine.ini on exit.\n", out);
@@ -91,11 +102,12 @@ void args_print_usage() {
     std::fprintf(out, "  --ui-scale <n>        Override the UI scale (%d to %d), without saving it.\n",
                  UI_SCALE_MIN, UI_SCALE_MAX);
     std::fputs("  -h, --help            Show this help and exit.\n", out);
-    if (out == stdout) {
-        std::fflush(out);
-    } else {
-        std::fclose(out);
-    }
+    // A write that failed may only have marked the stream, so its error flag
+    // is checked once everything is flushed.
+    const bool written = std::fflush(out) == 0 && !std::ferror(out);
+    const int error = errno != 0 ? errno : EIO;
+    if (out != stdout) std::fclose(out);
+    return written || args_print_usage_failed(std::strerror(error));
 }
 
 bool args_take_value(const char* option, int argc, char** argv, int32_t* index) {
@@ -166,8 +178,7 @@ int32_t args_parse(int argc, char** argv) {
                 return invalid();
             }
         } else if (SDL_strcmp(arg, "--help") == 0 || SDL_strcmp(arg, "-h") == 0) {
-            args_print_usage();
-            return ARGS_HELP_SHOWN;
+            return args_print_usage() ? ARGS_HELP_SHOWN : ARGS_HELP_NOT_WRITTEN;
         } else {
             SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "[ARGS] Unknown argument: %s", arg);
             return invalid();

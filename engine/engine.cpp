@@ -99,55 +99,137 @@ bool engine_setup_callbacks() {
     return true;
 }
 
-// Bounds a stored window size by the usable area of the display that the
-// window opens on: a size from a hand-edited file (or from a larger screen)
-// must not make a window, and captures of it, larger than the screen.
-void engine_fit_to_display(int32_t x, int32_t y, int32_t* width, int32_t* height) {
-    const SDL_Point at = {x, y};
-    SDL_DisplayID display = SDL_GetDisplayForPoint(&at);
-    if (!display) display = SDL_GetPrimaryDisplay();
-    SDL_Rect usable = {};
-    if (!display || !SDL_GetDisplayUsableBounds(display, &usable) || usable.w < 1 || usable.h < 1) return;
-    if (*width <= usable.w && *height <= usable.h) return;
-    const int32_t fitted_width = SDL_min(*width, usable.w);
-    const int32_t fitted_height = SDL_min(*height, usable.h);
-    SDL_Log("[ENGINE] Window size %dx%d does not fit the display, making it %dx%d", *width, *height,
-            fitted_width, fitted_height);
-    *width = fitted_width;
-    *height = fitted_height;
-}
+// The frame the system draws around a window's client area, in pixels on
+// each side: none before the window is made, nor where the system reports
+// none (a borderless window, an X server without a window manager).
+struct window_frame {
+    int top, left, bottom, right;
+};
+
+// Where a window opens and how large: its client area, as SDL places it (a
+// size below 1 is SDL's to make 1).
+struct window_place {
+    int32_t x, y, width, height;
+    bool centred;  // the stored position was given up for the primary display's centre
+    bool fitted;   // the size was bounded by the display
+};
+
+// How much of the window's top edge must lie on a display for the window to
+// be reached: its title bar where it has one, so that it can be dragged.
+constexpr int64_t TOP_EDGE_MIN_WIDTH = 64;
+constexpr int64_t TOP_EDGE_MIN_HEIGHT = 32;
 
 // Whether the coordinate is one that SDL resolves itself: undefined or centred.
 bool engine_position_left_to_sdl(int32_t coordinate) {
     return SDL_WINDOWPOS_ISUNDEFINED(coordinate) || SDL_WINDOWPOS_ISCENTERED(coordinate);
 }
 
-// Whether any part of a width x height window at (x, y) would be on a
-// display; an axis left to SDL always is.
-bool engine_position_on_a_display(int32_t x, int32_t y, int32_t width, int32_t height) {
-    const auto overlaps = [](int32_t at, int32_t length, int32_t start, int32_t extent) {
-        return int64_t{at} < int64_t{start} + extent && int64_t{at} + length > start;
-    };
-    int count = 0;
-    SDL_DisplayID* displays = SDL_GetDisplays(&count);
-    bool shown = false;
-    for (int i = 0; i < count && !shown; i++) {
-        SDL_Rect bounds = {};
-        if (!SDL_GetDisplayBounds(displays[i], &bounds)) continue;
-        shown = (engine_position_left_to_sdl(x) || overlaps(x, width, bounds.x, bounds.w)) &&
-                (engine_position_left_to_sdl(y) || overlaps(y, height, bounds.y, bounds.h));
-    }
-    SDL_free(displays);
-    return shown;
+// The length of [at, at + length) that lies in [start, start + extent).
+int64_t engine_overlap(int64_t at, int64_t length, int64_t start, int64_t extent) {
+    return SDL_max(int64_t{0}, SDL_min(at + length, start + extent) - SDL_max(at, start));
 }
 
-// The position a width x height window opens at: the stored one while it
-// leaves any part of the window on a display, else (a position saved on a
-// monitor since unplugged) centred on the primary display.
-SDL_Point engine_window_position(const cfg_window_props& window, int32_t width, int32_t height) {
-    if (engine_position_on_a_display(window.x, window.y, width, height)) return {window.x, window.y};
-    const int32_t centred = static_cast<int32_t>(SDL_WINDOWPOS_CENTERED_DISPLAY(SDL_GetPrimaryDisplay()));
-    return {centred, centred};
+// The display on which at least 64 x 32 pixels of the top edge of a width x
+// height window at (x, y), its frame counted, lie (all of it where the
+// window is smaller); 0 when there is none. An axis left to SDL lies on
+// every display.
+SDL_DisplayID engine_display_of_top_edge(int32_t x, int32_t y, int32_t width, int32_t height,
+                                         const window_frame& frame) {
+    const int64_t outer_x = int64_t{x} - frame.left;
+    const int64_t outer_y = int64_t{y} - frame.top;
+    const int64_t outer_width = int64_t{SDL_max(width, 1)} + frame.left + frame.right;
+    const int64_t edge_height = SDL_min(int64_t{SDL_max(height, 1)} + frame.top + frame.bottom, TOP_EDGE_MIN_HEIGHT);
+    const int64_t edge_width = SDL_min(outer_width, TOP_EDGE_MIN_WIDTH);
+    int count = 0;
+    SDL_DisplayID* displays = SDL_GetDisplays(&count);
+    SDL_DisplayID found = 0;
+    for (int i = 0; i < count && !found; i++) {
+        SDL_Rect bounds = {};
+        if (!SDL_GetDisplayBounds(displays[i], &bounds)) continue;
+        const bool across = engine_position_left_to_sdl(x) ||
+                            engine_overlap(outer_x, outer_width, bounds.x, bounds.w) >= edge_width;
+        const bool down = engine_position_left_to_sdl(y) ||
+                          engine_overlap(outer_y, edge_height, bounds.y, bounds.h) >= edge_height;
+        if (across && down) found = displays[i];
+    }
+    SDL_free(displays);
+    return found;
+}
+
+// The frame's coordinate on one axis moved the least that puts the frame in
+// [start, start + extent); at the start where it is longer.
+int32_t engine_clamp_into(int32_t at, int32_t length, int before, int after, int start, int extent) {
+    const int64_t lowest = start;
+    const int64_t highest = SDL_max(lowest, int64_t{start} + extent - (int64_t{length} + before + after));
+    return static_cast<int32_t>(SDL_clamp(int64_t{at} - before, lowest, highest) + before);
+}
+
+// Where a window asked for at (x, y) with a width x height client area
+// opens. The stored position is kept while the window's top edge lies on a
+// display (see engine_display_of_top_edge); otherwise the window is centred
+// on the primary display, as a position saved on a monitor since unplugged
+// must be. With `fit`, a size that does not fit the usable area of that
+// display with its frame is bounded by it: a size from a hand-edited file
+// (or from a larger screen) must not make a window, and captures of it,
+// larger than the screen. A window fitted or centred is then moved where
+// needed to lie wholly on that area. `made`, when given, is where the window
+// was made before its frame was known: what was centred or fitted then
+// stays so.
+window_place engine_window_place(int32_t x, int32_t y, int32_t width, int32_t height, bool fit,
+                                 const window_place* made, const window_frame& frame) {
+    window_place place = {x, y, width, height, false, false};
+    SDL_DisplayID display = made && made->centred ? 0 : engine_display_of_top_edge(x, y, width, height, frame);
+    if (!display) {
+        place.centred = true;
+        display = SDL_GetPrimaryDisplay();
+    }
+    SDL_Rect usable = {};
+    const bool has_area = display && SDL_GetDisplayUsableBounds(display, &usable) && usable.w > 0 && usable.h > 0;
+    if (fit && has_area) {
+        const int room_width = usable.w - frame.left - frame.right;
+        const int room_height = usable.h - frame.top - frame.bottom;
+        if (room_width > 0 && room_height > 0 && (width > room_width || height > room_height)) {
+            place.width = SDL_min(width, room_width);
+            place.height = SDL_min(height, room_height);
+            place.fitted = true;
+        }
+    }
+    SDL_Rect bounds = {};
+    if (place.centred) {
+        if (!SDL_GetDisplayBounds(display, &bounds)) {
+            const int32_t centred = static_cast<int32_t>(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+            place.x = place.y = centred;
+            return place;
+        }
+        place.x = static_cast<int32_t>(bounds.x + (int64_t{bounds.w} - SDL_max(place.width, 1)) / 2);
+        place.y = static_cast<int32_t>(bounds.y + (int64_t{bounds.h} - SDL_max(place.height, 1)) / 2);
+    }
+    const bool wholly = place.centred || place.fitted || (made && made->fitted);
+    if (wholly && has_area) {
+        if (!engine_position_left_to_sdl(place.x)) {
+            place.x = engine_clamp_into(place.x, SDL_max(place.width, 1), frame.left, frame.right, usable.x, usable.w);
+        }
+        if (!engine_position_left_to_sdl(place.y)) {
+            place.y = engine_clamp_into(place.y, SDL_max(place.height, 1), frame.top, frame.bottom, usable.y, usable.h);
+        }
+    }
+    return place;
+}
+
+// The placement the window is made with, before its frame is known: the
+// stored one, with the size "--window-size" gives instead, which is not
+// fitted.
+window_place engine_first_place(const cfg_window_props& window) {
+    int32_t width = window.width;
+    int32_t height = window.height;
+    const bool fit = !args_window_size(&width, &height);
+    return engine_window_place(window.x, window.y, width, height, fit, nullptr, {});
+}
+
+void engine_log_centring(const cfg_window_props& window) {
+    SDL_Log("[ENGINE] Window at %" SDL_PRIs32 ",%" SDL_PRIs32
+            " would have too little of its top edge on a display, centring it on the primary display",
+            window.x, window.y);
 }
 
 // Start-up step 11: the window.
@@ -158,26 +240,26 @@ bool engine_setup_window(const char* title) {
         return engine_error("[ENGINE] SDL3: Unable to create properties: %s", SDL_GetError());
     }
     cfg_window_props window = cfg_get_window_props();
-    int32_t width = window.width;
-    int32_t height = window.height;
-    if (args_window_size(&width, &height)) {
+    int32_t ignored_width = 0;
+    int32_t ignored_height = 0;
+    if (args_window_size(&ignored_width, &ignored_height)) {
         window.maximized = false;
         window.fullscreen = false;
-    } else {
-        engine_fit_to_display(window.x, window.y, &width, &height);
     }
-    const SDL_Point at = engine_window_position(window, width, height);
-    if (at.x != window.x || at.y != window.y) {
-        SDL_Log("[ENGINE] Window at %d,%d would be on no display, centring it on the primary display",
-                window.x, window.y);
+    const window_place place = engine_first_place(window);
+    if (place.fitted) {
+        SDL_Log("[ENGINE] Window size %" SDL_PRIs32 "x%" SDL_PRIs32 " does not fit the display, making it %" SDL_PRIs32
+                "x%" SDL_PRIs32,
+                window.width, window.height, place.width, place.height);
     }
+    if (place.centred) engine_log_centring(window);
     SDL_SetStringProperty(props, SDL_PROP_WINDOW_CREATE_TITLE_STRING, title);
-    SDL_SetNumberProperty(props, SDL_PROP_WINDOW_CREATE_X_NUMBER, at.x);
-    SDL_SetNumberProperty(props, SDL_PROP_WINDOW_CREATE_Y_NUMBER, at.y);
+    SDL_SetNumberProperty(props, SDL_PROP_WINDOW_CREATE_X_NUMBER, place.x);
+    SDL_SetNumberProperty(props, SDL_PROP_WINDOW_CREATE_Y_NUMBER, place.y);
     // A window made maximized or fullscreen still gets its stored size, so
     // that restoring it does not leave SDL's 1 x 1 default behind.
-    SDL_SetNumberProperty(props, SDL_PROP_WINDOW_CREATE_WIDTH_NUMBER, width);
-    SDL_SetNumberProperty(props, SDL_PROP_WINDOW_CREATE_HEIGHT_NUMBER, height);
+    SDL_SetNumberProperty(props, SDL_PROP_WINDOW_CREATE_WIDTH_NUMBER, place.width);
+    SDL_SetNumberProperty(props, SDL_PROP_WINDOW_CREATE_HEIGHT_NUMBER, place.height);
     SDL_SetBooleanProperty(props, SDL_PROP_WINDOW_CREATE_RESIZABLE_BOOLEAN, window.resizable);
     SDL_SetBooleanProperty(props, SDL_PROP_WINDOW_CREATE_BORDERLESS_BOOLEAN, window.borderless);
     SDL_SetBooleanProperty(props, SDL_PROP_WINDOW_CREATE_HIGH_PIXEL_DENSITY_BOOLEAN, true);
@@ -222,8 +304,10 @@ bool engine_setup_renderer() {
     return true;
 }
 
-// Start-up step 13: the position the window was made at, again, unless the
-// stored window is maximized or fullscreen.
+// Start-up step 13: the window placed again, now with the frame the system
+// gives it, unless the stored window is maximized or fullscreen: a title
+// bar off the display gives the stored position up too, and a fitted window
+// shrinks by its frame, so that the whole window lies on the display.
 void engine_place_window() {
     const cfg_window_props window = cfg_get_window_props();
     if (window.maximized || window.fullscreen) return;
@@ -231,8 +315,21 @@ void engine_place_window() {
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(engine->window, &width, &height);
-    const SDL_Point at = engine_window_position(window, width, height);
-    SDL_SetWindowPosition(engine->window, at.x, at.y);
+    window_frame frame = {};
+    if (!SDL_GetWindowBordersSize(engine->window, &frame.top, &frame.left, &frame.bottom, &frame.right)) frame = {};
+    int32_t ignored_width = 0;
+    int32_t ignored_height = 0;
+    const bool fit = !args_window_size(&ignored_width, &ignored_height);
+    const window_place made = engine_first_place(window);
+    const window_place place = engine_window_place(window.x, window.y, width, height, fit, &made, frame);
+    if (place.centred && !made.centred) engine_log_centring(window);
+    if (place.fitted) {
+        SDL_Log("[ENGINE] Window size %dx%d does not fit the display with its frame, making it %" SDL_PRIs32
+                "x%" SDL_PRIs32,
+                width, height, place.width, place.height);
+        SDL_SetWindowSize(engine->window, place.width, place.height);
+    }
+    SDL_SetWindowPosition(engine->window, place.x, place.y);
     SDL_SyncWindow(engine->window);
 }
 

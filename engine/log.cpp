@@ -2,6 +2,13 @@
 
 #include <cstdio>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 namespace {
 
 struct log_record {
@@ -44,6 +51,25 @@ SDL_IOStream* log_open(const char* path) {
     return io;
 }
 
+// Puts /dev/null, read-only, on each standard descriptor that the program
+// was started without, so that no file opened later takes its number: the
+// log, or the X server's connection, would otherwise receive what is
+// written to standard output or error. Writing there still fails, as it did
+// on the closed descriptor. The Windows C library keeps descriptors 0 to 2
+// for the standard streams whether or not the process was given standard
+// handles, and a file opened there never becomes one: nothing to do.
+void log_hold_standard_descriptors() {
+#if !defined(_WIN32)
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int held = open("/dev/null", O_RDONLY);
+        if (held < 0 || held == fd) continue;
+        dup2(held, fd);
+        close(held);
+    }
+#endif
+}
+
 }  // namespace
 
 const char* _priority_prefix(SDL_LogPriority priority) {
@@ -73,6 +99,7 @@ void _output(void* userdata, int category, SDL_LogPriority priority, const char*
 
 void log_setup() {
     if (log_state.file) return;
+    log_hold_standard_descriptors();
     // SDL keeps warnings of these two categories below its default threshold;
     // the settings and gamepad modules report there, and their warnings must
     // reach SDL's own output even when no log file can be opened.

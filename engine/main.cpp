@@ -170,9 +170,11 @@ int32_t startup_failed() {
 int32_t main_run(int argc, char** argv) {
     log_setup();
     const int32_t parsed = args_parse(argc, argv);
-    if (parsed == ARGS_HELP_SHOWN) {
+    if (parsed == ARGS_HELP_SHOWN || parsed == ARGS_HELP_NOT_WRITTEN) {
+        // Asked only for the usage: no failure box, but a usage that did not
+        // reach its reader is a failed run.
         log_cleanup();
-        return 0;
+        return parsed == ARGS_HELP_SHOWN ? 0 : 1;
     }
     if (parsed == ARGS_INVALID) return startup_failed();
     const int32_t start_state = resolve_start_screen();

@@ -54,7 +54,7 @@ sprite_sheet* sprite_sheet_new(SDL_Renderer* renderer, const animation_set* set)
     if (image_w != want_w || image_h != want_h) {
         engine_error("[SPRITE_SHEET] %s is %" SDL_PRIs64 "x%" SDL_PRIs64 ", but its set describes a %" SDL_PRIs32
                      "x%" SDL_PRIs32 " grid of %" SDL_PRIs32 "x%" SDL_PRIs32 " frames, which is %" SDL_PRIs64
-                     "x%" SDL_PRIs64 ". Regenerate it with the asset tool",
+                     "x%" SDL_PRIs64 ": the file is not a sheet of that grid",
                      set->name, image_w, image_h, set->columns, set->rows, set->frame_width, set->frame_height,
                      want_w, want_h);
         SDL_DestroyTexture(texture);

@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     argv.push_back(nullptr);
     const int32_t result = args_parse(static_cast<int>(argv.size() - 1), argv.data());
-    if (result != ARGS_CONTINUE && result != ARGS_HELP_SHOWN && result != ARGS_INVALID) __builtin_trap();
+    if (result != ARGS_CONTINUE && result != ARGS_HELP_SHOWN && result != ARGS_INVALID && result != ARGS_HELP_NOT_WRITTEN) {
+        __builtin_trap();
+    }
     if (result == ARGS_CONTINUE) {
         // Whatever was accepted is in range.
         const int32_t scale = args_ui_scale();

@@ -379,8 +379,8 @@ outcome expected(const bad_asset& c, const std::string& original, const std::str
         }
         case content::png_288x128:
             return fails("[SPRITE_SHEET] " + path +
-                             " is 288x128, but its set describes a 28x14 grid of 288x128 frames, which is 8064x1792. "
-                             "Regenerate it with the asset tool",
+                             " is 288x128, but its set describes a 28x14 grid of 288x128 frames, which is 8064x1792: "
+                             "the file is not a sheet of that grid",
                          false);
         case content::none: break;
         }

@@ -53,6 +53,69 @@ TEST(Startup, HelpPrintsUsageAndExitsZero) {
     }
 }
 
+// Started without some standard descriptors, or with a full standard
+// output: the log never takes a descriptor's place (it would then hold the
+// usage, or every line twice), and a usage that could not be written fails
+// the run with the reason in the log; after a bad argument the run fails
+// anyway.
+TEST(Startup, UsageThatCannotBeWrittenFailsAndStaysOutOfTheLog) {
+    const std::string not_written = "ERROR: [ARGS] The usage could not be written: ";
+    const std::string unknown = "ERROR: [ARGS] Unknown argument: --frobnicate";
+    struct row {
+        const char* name;
+        const char* arg;
+        const char* redirections;
+        int exit_code;
+        bool usage_shown;  // in the output that is left
+        std::vector<std::string> log;
+    };
+    const row rows[] = {
+        {"help, output closed", "--help", ">&-", 1, false, {not_written + "Bad file descriptor"}},
+        {"help, output and error closed", "--help", ">&- 2>&-", 1, false, {not_written + "Bad file descriptor"}},
+        {"help, output full", "--help", ">/dev/full", 1, false, {not_written + "No space left on device"}},
+        {"bad argument, output closed", "--frobnicate", ">&-", 1, false,
+         {unknown, not_written + "Bad file descriptor"}},
+        {"bad argument, output full", "--frobnicate", ">/dev/full", 1, false,
+         {unknown, not_written + "No space left on device"}},
+        {"bad argument, error closed", "--frobnicate", "2>&-", 1, true, {unknown}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        program_dir dir;
+        program_options options = failing({r.arg});
+        options.redirections = r.redirections;
+        const program_result run = run_program(dir, options);
+        ASSERT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_code, r.exit_code) << run.output;
+        EXPECT_EQ(run.output.find("Usage: HalvornEngine [options]\n\n  --no-config-save") != std::string::npos,
+                  r.usage_shown)
+            << run.output;
+        ASSERT_TRUE(dir.exists("halvorn-engine.log"));
+        EXPECT_EQ(split_lines(run.log), r.log) << run.log;
+    }
+}
+
+// A whole run started without any standard descriptor: the log holds each
+// line once, and the run ends. Before, the log took descriptor 0 and the X
+// server's connection descriptor 2, which then received SDL's own output
+// and hung the shut-down.
+TEST(Startup, RunsWithoutStandardDescriptors) {
+    program_dir dir;
+    program_options options = with_args({"--quit-at", "1", "--no-config-save"});
+    options.redirections = "<&- >&- 2>&-";
+    options.timeout_seconds = 30;
+    const program_result run = run_program(dir, options);
+    ASSERT_FALSE(run.timed_out) << run.log;
+    EXPECT_EQ(run.exit_code, 0) << run.log;
+    const auto lines = split_lines(run.log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "[ENGINE] SDL3 initialization...");
+    EXPECT_EQ(lines.back(), "[ENGINE] SDL3 shutdown");
+    int starts = 0;
+    for (const std::string& line : lines) starts += line == lines.front();
+    EXPECT_EQ(starts, 1) << run.log;
+}
+
 TEST(Startup, UnknownScreenListsTheNames) {
     program_dir dir;
     const program_result run = run_program(dir, failing({"--screen", "Main-Menu"}));

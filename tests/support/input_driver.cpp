@@ -35,13 +35,13 @@ void read_until_closed(int fd, std::string* out, clock_type::time_point deadline
 // Pipes are made close-on-exec, so that a program started meanwhile on
 // another thread does not keep them open.
 
-private_display::private_display() {
+private_display::private_display(const char* size) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     // -noreset: the server would otherwise reset whenever its last client
     // leaves (an xdotool run, say), and refuse the program connecting then.
     launch_spec spec;
-    spec.argv = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
+    spec.argv = {"Xvfb", "-displayfd", "3", "-screen", "0", std::string(size) + "x24", "-nolisten", "tcp", "-noreset"};
     spec.fd3 = fds[1];
     std::string problem;
     server_ = launch_start(spec, &problem);

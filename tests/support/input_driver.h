@@ -15,7 +15,9 @@
 
 class private_display {
 public:
-    private_display();  // starts Xvfb on a display number it picks itself
+    // Starts Xvfb on a display number it picks itself, with one screen of
+    // the size ("1024x768"), 24 bits deep.
+    explicit private_display(const char* size = "1024x768");
     ~private_display();
     private_display(const private_display&) = delete;
     private_display& operator=(const private_display&) = delete;

@@ -144,8 +144,8 @@ program_result run_program(const program_dir& dir, const program_options& option
     launch_result run;
     if (windows) {
         std::string problem;
-        if (options.memory_limit_mb > 0 || options.program_in_dir) {
-            problem = "memory_limit_mb and program_in_dir are for the native program only";
+        if (options.memory_limit_mb > 0 || options.program_in_dir || !options.redirections.empty()) {
+            problem = "memory_limit_mb, program_in_dir and redirections are for the native program only";
         }
         fs::path program;
         if (!problem.empty() || !wine.prepare(options.windows_program_dir, env, &program, &problem)) {
@@ -166,6 +166,10 @@ program_result run_program(const program_dir& dir, const program_options& option
             program = placed.string();
         }
         spec.argv = {program};
+        if (!options.redirections.empty()) {
+            // The shell replaces itself by the program, whose process it then is.
+            spec.argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" " + options.redirections, program};
+        }
         spec.argv.insert(spec.argv.end(), options.args.begin(), options.args.end());
         if (!UNDER_ADDRESS_SANITIZER) spec.address_space_mb = options.memory_limit_mb;
         run = launch_native(spec, deadline);

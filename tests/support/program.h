@@ -58,14 +58,17 @@ struct program_options {
     // space is limited to it, or, under AddressSanitizer (which reserves far
     // more address space than it uses), its resident memory.
     int memory_limit_mb = 0;
+    // Shell redirections applied to the program's standard descriptors as it
+    // starts, e.g. ">&-" to start it without a standard output. Native only.
+    std::string redirections;
     // Runs a link to the executable placed in the working directory, so that
     // title storage (the executable's folder) reads that folder's assets too.
     bool program_in_dir = false;
     // When set, runs the Windows program of this folder under Wine instead
     // (support/wine.h: the prefix comes from WINEPREFIX), with the same
     // environment and SDL's windows video driver, in a process group of its
-    // own that a time-out kills whole. Not with memory_limit_mb or
-    // program_in_dir.
+    // own that a time-out kills whole. Not with memory_limit_mb,
+    // program_in_dir or redirections.
     std::filesystem::path windows_program_dir;
 };
 

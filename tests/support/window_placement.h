@@ -1,4 +1,4 @@
-// The window position stored in the settings and where the window is at
+// The window geometry stored in the settings and where the window is at
 // exit, for the whole-program tests of the native and the Windows program.
 #pragma once
 
@@ -10,9 +10,11 @@
 
 struct placement_case {
     const char* name;
-    int x, y;              // stored, for an 800 x 450 window
+    int x, y;              // stored
     int saved_x, saved_y;  // what the exit saves: where the window was
     bool centred;          // whether the start logged that it centred the window
+    int width = 800, height = 450;              // stored
+    int saved_width = 800, saved_height = 450;  // what the exit saves: the window's size
 };
 
 inline constexpr const char* PLACEMENT_SETTINGS_PATH = "config/halvorn-engine.ini";
@@ -24,14 +26,16 @@ inline void check_placement(const placement_case& c, program_options options) {
     SCOPED_TRACE(c.name);
     program_dir dir;
     dir.write_file(PLACEMENT_SETTINGS_PATH, "[window]\nx = " + std::to_string(c.x) + "\ny = " + std::to_string(c.y) +
-                                                "\nwidth = 800\nheight = 450\n");
+                                                "\nwidth = " + std::to_string(c.width) +
+                                                "\nheight = " + std::to_string(c.height) + "\n");
     options.args = {"--quit-at", "3"};
     const program_result run = run_program(dir, options);
     ASSERT_FALSE(run.timed_out) << run.log;
     ASSERT_EQ(run.exit_code, 0) << run.log;
     const std::string prefix = "[ENGINE] Window at ";
     const std::string centring = prefix + std::to_string(c.x) + "," + std::to_string(c.y) +
-                                 " would be on no display, centring it on the primary display";
+                                 " would have too little of its top edge on a display, centring it on the primary "
+                                 "display";
     int logged = 0;
     int as_expected = 0;
     for (const std::string& line : split_lines(run.log)) {
@@ -41,7 +45,9 @@ inline void check_placement(const placement_case& c, program_options options) {
     EXPECT_EQ(logged, c.centred ? 1 : 0) << run.log;
     EXPECT_EQ(as_expected, logged) << run.log;
     const std::string file = dir.read_file(PLACEMENT_SETTINGS_PATH);
-    for (const std::string& line : {"x = " + std::to_string(c.saved_x), "y = " + std::to_string(c.saved_y)}) {
+    for (const std::string& line : {"x = " + std::to_string(c.saved_x), "y = " + std::to_string(c.saved_y),
+                                    "width = " + std::to_string(c.saved_width),
+                                    "height = " + std::to_string(c.saved_height)}) {
         EXPECT_TRUE(contains_line(file, line)) << line << "\n" << file;
     }
 }

@@ -93,7 +93,7 @@ TEST(Args, ParseResetsEarlierValues) {
 
 TEST(Args, UsageText) {
     testing::internal::CaptureStdout();
-    args_print_usage();
+    EXPECT_TRUE(args_print_usage());
     const std::string usage = testing::internal::GetCapturedStdout();
     EXPECT_EQ(usage,
               "Usage: HalvornEngine [options]\n"

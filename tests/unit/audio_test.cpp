@@ -1,9 +1,10 @@
-// The audio module on SDL's dummy driver: set-up and the driver fallback,
-// the volume buses against the settings and the mixer's gains, loading,
-// and the effect and music track rules.
+// The audio module on SDL's dummy driver: set-up and the driver fallback
+// with its reason, the volume buses against the settings and the mixer's
+// gains, loading, and the effect and music track rules.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <regex>
 #include <string>
@@ -13,6 +14,7 @@
 #include "audio/audio_internal.h"
 #include "engine/config.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -69,16 +71,45 @@ TEST_F(Audio, SetUpOpensTheMixerOnceAndNamesItsDriver) {
     audio_cleanup();  // a second clean-up does nothing
 }
 
-TEST_F(Audio, NoPlaybackDeviceFallsBackToTheDummyDriver) {
-    SDL_SetHintWithPriority(SDL_HINT_AUDIO_DRIVER, "no-such-driver", SDL_HINT_OVERRIDE);
-    ASSERT_TRUE(audio_setup());
-    const auto warnings = log.warnings();
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0].rfind("WARNING: [AUDIO] No playback device (", 0), 0u) << warnings[0];
-    EXPECT_NE(warnings[0].find("), continuing without sound"), std::string::npos) << warnings[0];
-    EXPECT_TRUE(mixer_line(log.lines(), "dummy"));
-    EXPECT_TRUE(log.errors().empty());
-    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+// Without a playback device, where the driver is missing or cannot open its
+// device (the disk driver, writing into a folder that is not there), the
+// warning gives SDL's reason and the mixer opens on the dummy driver.
+TEST_F(Audio, NoPlaybackDeviceFallsBackToTheDummyDriverAndSaysWhy) {
+    const std::filesystem::path dir = make_temp_dir(std::filesystem::temp_directory_path(), "halvorn-audio-");
+    ASSERT_FALSE(dir.empty());
+    const std::string unwritable = (dir / "missing" / "out.raw").string();
+    const struct {
+        const char* driver;
+        std::string reason;  // in the warning's parenthesis
+    } rows[] = {
+        {"no-such-driver", "no-such-driver"},
+        {"disk", "Couldn't open " + unwritable},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.driver);
+        log_capture log;
+        SDL_SetHintWithPriority(SDL_HINT_AUDIO_DRIVER, r.driver, SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_AUDIO_DISK_OUTPUT_FILE, unwritable.c_str(), SDL_HINT_OVERRIDE);
+        ASSERT_TRUE(audio_setup());
+        const auto warnings = log.warnings();
+        ASSERT_EQ(warnings.size(), 1u);
+        const std::string start = "WARNING: [AUDIO] No playback device (";
+        const std::string end = "), continuing without sound";
+        ASSERT_EQ(warnings[0].rfind(start, 0), 0u) << warnings[0];
+        ASSERT_GE(warnings[0].size(), start.size() + end.size());
+        EXPECT_EQ(warnings[0].substr(warnings[0].size() - end.size()), end) << warnings[0];
+        const std::string reason = warnings[0].substr(start.size(), warnings[0].size() - start.size() - end.size());
+        EXPECT_NE(reason.find(r.reason), std::string::npos) << reason;
+        EXPECT_TRUE(mixer_line(log.lines(), "dummy"));
+        EXPECT_TRUE(log.errors().empty());
+        EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+        audio_cleanup();
+        SDL_ResetHint(SDL_HINT_AUDIO_DISK_OUTPUT_FILE);
+        SDL_ResetHint(SDL_HINT_AUDIO_DRIVER);
+        SDL_Quit();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 TEST_F(Audio, VolumesAreClampedStoredAndAppliedToTheirGains) {

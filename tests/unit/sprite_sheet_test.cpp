@@ -175,8 +175,8 @@ TEST_F(SpriteSheet, OnePixelShortFailsWithTheSizeMessageAndLeavesNoTexture) {
     EXPECT_EQ(sprite_sheet_new(renderer, &short_one), nullptr);
     EXPECT_EQ(allocation_count::outstanding, before) << "the loaded texture was not destroyed";
     const std::string want = "ERROR: [SPRITE_SHEET] " + short_path +
-                             " is 32x15, but its set describes a 4x2 grid of 8x8 frames, which is 32x16. "
-                             "Regenerate it with the asset tool";
+                             " is 32x15, but its set describes a 4x2 grid of 8x8 frames, which is 32x16: "
+                             "the file is not a sheet of that grid";
     EXPECT_EQ(log.errors(), (std::vector<std::string>{want, want}));
 
     // The count does see a loaded sheet, which the clean-up gives back.

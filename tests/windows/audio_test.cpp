@@ -3,7 +3,7 @@
 // starts is heard, Jump on its row stops it, and the effect of the last row
 // (the fanfare, one Up away from the first row) is heard once Jump plays it.
 // Every wait is on the written file, which the driver writes at the pace of
-// a real device.
+// a real device. And without a sound device, the log says why.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -179,6 +179,24 @@ TEST(DiskAudio, MusicThenSilenceThenTheEffectAsTheNativeProgramPlaysIt) {
         largest = std::max(largest, d);
     }
     EXPECT_EQ(differ, 0u) << "of " << windows_effect.size() << " samples; the largest difference is " << largest;
+}
+
+// Where Wine has no sound driver, the program runs on the dummy driver and
+// its log gives the reason that there was no playback device, which shutting
+// the audio subsystem again after the failed open clears on Windows.
+TEST(WindowsAudio, NoPlaybackDeviceIsLoggedWithItsReason) {
+    program_dir dir;
+    program_options options = windows_program({"--quit-at", "2", "--no-config-save"});
+    options.unset_env.push_back("SDL_AUDIO_DRIVER");
+    options.env.push_back({"WINEDLLOVERRIDES", "winealsa.drv,winepulse.drv,wineoss.drv=d"});
+    const program_result run = run_program(dir, options);
+    ASSERT_FALSE(run.timed_out) << run.log;
+    EXPECT_EQ(run.exit_code, 0) << run.log;
+    const auto lines = split_lines(run.log);
+    const int warning = find_line(
+        lines, "WARNING: [AUDIO] No playback device (No default audio device available), continuing without sound");
+    ASSERT_GE(warning, 0) << run.log;
+    EXPECT_EQ(find_line(lines, "[AUDIO] Mixer open on dummy: 44100 Hz, 2 channels", warning), warning + 1) << run.log;
 }
 
 }  // namespace

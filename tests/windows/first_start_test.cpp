@@ -1,7 +1,8 @@
 // What a user meets on starting the Windows program under Wine: the usage in
 // the console it was started from, or in the file or pipe its output goes
-// to, a window on a display whatever position the settings hold, and a
-// program folder without debug sections.
+// to, and a failed run where it cannot be written; a window that can be
+// reached whatever the settings hold; and a program folder without debug
+// sections.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,19 +118,84 @@ TEST(WindowsUsage, ReachesAPipe) {
     EXPECT_NE(run.output.find(windows_line_ends(usage)), std::string::npos) << run.output;
 }
 
-// On a 1024 x 768 screen: a window stored where no display is (a second
-// monitor unplugged) opens centred and says so; one partly on the screen
-// stays.
-TEST(WindowsWindowPlacement, OffScreenIsCentredAndPartlyVisibleIsKept) {
-    private_display display;
-    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
-    const placement_case cases[] = {
-        {"a monitor unplugged to the right and below", 3000, 2000, 112, 159, true},
-        {"partly on the screen", 1000, 100, 1000, 100, false},
+// The Windows program's exit code when the tests' Wine runner starts it
+// from a shell with the redirections of its standard descriptors (the
+// program gets the runner's standard handles); -1 without the runner's
+// report.
+int redirected_exit_code(const program_dir& dir, const std::string& arg, const std::string& redirections) {
+    const std::string program = windows_path(std::filesystem::path(HALVORN_WINDOWS_PROGRAM_DIR) / WINDOWS_PROGRAM_NAME);
+    launch_spec spec;
+    spec.argv = {"sh", "-c", "exec wine \"$0\" \"$1\" \"$2\" " + redirections, HALVORN_WINE_RUN_PATH, program, arg};
+    spec.env["HOME"] = (dir.path() / "home").string();
+    spec.env["SDL_VIDEO_DRIVER"] = "dummy";
+    spec.working_dir = dir.path();
+    spec.output = dir.file("runner-output.txt");
+    spec.own_group = true;
+    const launch_result run = launch_wine_started(spec, launch_clock::now() + std::chrono::seconds(120));
+    const wine_report report = wine_report_read(run.output);
+    return report.state == wine_report_state::exit_code ? static_cast<int>(report.exit_code) : -1;
+}
+
+// A standard output that takes no usage (a read-only file, a full device,
+// none at all): the run fails with the reason in the log, which holds no
+// usage; after a bad argument the run fails anyway.
+TEST(WindowsUsage, ThatCannotBeWrittenFailsTheRun) {
+    ASSERT_NE(std::getenv("WINEPREFIX"), nullptr) << "the tests' Wine prefix is not set";
+    const std::string not_written = "ERROR: [ARGS] The usage could not be written: ";
+    const std::string unknown = "ERROR: [ARGS] Unknown argument: --frobnicate";
+    struct row {
+        const char* name;
+        const char* arg;
+        const char* redirections;
+        std::vector<std::string> log;
     };
+    const row rows[] = {
+        {"help, output a read-only file", "--help", "1<input.txt", {not_written + "Bad file descriptor"}},
+        {"help, output full", "--help", ">/dev/full", {not_written + "No space left on device"}},
+        {"help, output closed", "--help", ">&-", {not_written + "Bad file descriptor"}},
+        {"bad argument, output a read-only file", "--frobnicate", "1<input.txt",
+         {unknown, not_written + "Bad file descriptor"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        program_dir dir;
+        dir.write_file("input.txt", "kept\n");
+        EXPECT_EQ(redirected_exit_code(dir, r.arg, r.redirections), 1) << dir.read_file("runner-output.txt");
+        ASSERT_TRUE(dir.exists("halvorn-engine.log")) << "the program did not run";
+        EXPECT_EQ(split_lines(dir.read_file("halvorn-engine.log")), r.log);
+        EXPECT_EQ(dir.read_file("input.txt"), "kept\n");
+    }
+}
+
+// The cases on a 1280 x 720 screen, where Wine gives the window a 23-pixel
+// title bar and 4-pixel borders.
+void check_windows_placement(const std::vector<placement_case>& cases) {
+    private_display display("1280x720");
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     program_options options = windows_program();
     options.env.push_back({"DISPLAY", display.name()});
     for (const placement_case& c : cases) check_placement(c, options);
+}
+
+// Less than 64 x 32 pixels of the window's top edge, title bar counted, on
+// the screen: the window opens centred and says so.
+TEST(WindowsWindowPlacement, TooLittleOfTheTitleBarOnTheScreenIsCentred) {
+    check_windows_placement({
+        {"one column at the right edge", 1279, 100, 240, 135, true},
+        {"one column at the left edge", -799, 100, 240, 135, true},
+        {"one row at the top edge", 100, -449, 240, 135, true},
+        {"31 rows of the title bar on the screen", 100, 22, 240, 135, true},
+    });
+}
+
+// With that much on the screen the window stays; on no display it is
+// centred; shrunk to fit, frame counted, it lies wholly on the screen.
+TEST(WindowsWindowPlacement, EnoughOfTheTitleBarIsKeptAndAFittedWindowIsWhollyOnTheScreen) {
+    check_windows_placement({
+        {"32 rows of the title bar on the screen", 100, 23, 100, 23, false},
+        {"a monitor unplugged to the right and below", 3000, 2000, 240, 135, true},
+        {"larger both ways, low and to the right", 200, 400, 4, 23, false, 3000, 2000, 1272, 693},
+    });
 }
 
 // The folder a user copies: the program and every DLL in it without debug

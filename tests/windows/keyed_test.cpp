@@ -49,12 +49,13 @@ std::string handled(int state) { return "[ENGINE] DEBUG: GAME STATE HANDLED: " +
 const std::string PNG_SIGNATURE = "\x89PNG\r\n\x1a\n";
 const std::string JPEG_SIGNATURE = "\xff\xd8\xff";
 
-// The defaults with the window in the corner of the private display, which
-// it then fits in whole.
-std::string settings_in_the_corner() {
+// The defaults with the window at the left edge of the private display and
+// high on it, where all of it, its title bar too, lies on the display: it
+// stays where it is stored.
+std::string settings_on_the_display() {
     std::string text = default_settings_with("x = 200", "x = 0");
     const size_t y = text.find("\ny = 400\n");
-    return y == std::string::npos ? "missing line: y = 400" : text.replace(y, 9, "\ny = 0\n");
+    return y == std::string::npos ? "missing line: y = 400" : text.replace(y, 9, "\ny = 100\n");
 }
 
 // One start of the program: every screen opened from the menu with Return
@@ -86,7 +87,7 @@ void visit_every_screen(keyed_run& run) {
 TEST(WindowsKeyed, EveryScreenFromTheMenuThenTheNextStartKeepsTheSettings) {
     keyed_run run;
     run.base = windows_program();
-    run.dir.write_file(SETTINGS_PATH, settings_in_the_corner());
+    run.dir.write_file(SETTINGS_PATH, settings_on_the_display());
 
     ASSERT_NO_FATAL_FAILURE(run.start({"--quit-at", "100000"}, MENU_STATE));
     ASSERT_NO_FATAL_FAILURE(visit_every_screen(run));
@@ -94,7 +95,7 @@ TEST(WindowsKeyed, EveryScreenFromTheMenuThenTheNextStartKeepsTheSettings) {
     EXPECT_EQ(error_lines(first.log), "");
     EXPECT_EQ(run.captures, 11u);
     const std::string saved = run.dir.read_file(SETTINGS_PATH);
-    EXPECT_EQ(saved, settings_in_the_corner());
+    EXPECT_EQ(saved, settings_on_the_display());
     EXPECT_FALSE(run.dir.exists("config/halvorn-engine.ini.tmp"));
 
     const std::string png_line = "format = png\n";

@@ -197,9 +197,14 @@ MIX_Mixer* MIX_CreateMixerDevice(SDL_AudioDeviceID devid, const SDL_AudioSpec* s
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(devid, spec);
     MIX_Mixer* mixer = device ? static_cast<MIX_Mixer*>(SDL_calloc(1, sizeof(MIX_Mixer))) : nullptr;
     if (!mixer || !SDL_GetAudioDeviceFormat(device, &mixer->spec, nullptr) || !SDL_ResumeAudioDevice(device)) {
+        // Shutting the audio subsystem down again can clear SDL's error (it
+        // does on Windows), which must still say why there is no mixer.
+        char reason[1024];
+        SDL_strlcpy(reason, SDL_GetError(), sizeof(reason));
         SDL_free(mixer);
         if (device) SDL_CloseAudioDevice(device);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_SetError("%s", reason);
         return nullptr;
     }
     mixer->device = device;
