@@ -158,10 +158,14 @@ TEST_F(SpriteDemo, KeysActOnTheLayoutsKeyCode) {
         {{TWO}, 0, 0, true, true, false, true, false},
         {{LEFT, PERIOD, R}, 13, 0, true, true, false, true, true},  // resumes from the current clip
     };
+    // Each row starts from the state a set-up leaves. The record is plain
+    // data, so a copy of it restores that state without loading the
+    // 8064 x 1792 sheet again for every row, which under the sanitizers on
+    // a busy machine took most of the test's time limit.
+    const sprite_demo_record fresh = *demo;
+    sprite_demo_record* state = const_cast<sprite_demo_record*>(demo);
     for (const row& r : rows) {
-        sprite_demo_cleanup();
-        ASSERT_TRUE(sprite_demo_setup());
-        demo = sprite_demo_state();
+        *state = fresh;
         for (const press& p : r.keys) ASSERT_NO_FATAL_FAILURE(key(p.code, p.scancode));
         const std::string name = "row with " + std::to_string(r.keys.size()) + " keys, first " +
                                  (r.keys.empty() ? std::string("none") : SDL_GetKeyName(r.keys[0].code));
