@@ -33,6 +33,9 @@ std::string read_whole(const fs::path& path) {
 // The first line of a text, for a message.
 std::string_view first_line(std::string_view text) { return text.substr(0, text.find('\n')); }
 
+// Set by launch_stop, from a signal handler.
+volatile sig_atomic_t stop_requested = 0;
+
 // Where the first line that begins with the text begins, or npos.
 size_t first_line_start(std::string_view text, std::string_view begins) {
     if (text.starts_with(begins)) return 0;
@@ -48,6 +51,8 @@ size_t last_line_start(std::string_view text, std::string_view begins) {
 }
 
 }  // namespace
+
+void launch_stop() { stop_requested = 1; }
 
 launch_env launch_environment() {
     launch_env env;
@@ -122,7 +127,7 @@ launch_end launch_wait(pid_t pid, launch_clock::time_point deadline, bool group)
     rusage usage{};
     for (;;) {
         if (wait4(pid, &end.status, WNOHANG, &usage) == pid) break;
-        if (launch_clock::now() > deadline) {
+        if (launch_clock::now() > deadline || stop_requested) {
             kill(group ? -pid : pid, SIGKILL);
             wait4(pid, &end.status, 0, &usage);
             end.timed_out = true;

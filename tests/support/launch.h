@@ -44,9 +44,14 @@ struct launch_end {
     bool timed_out = false;  // killed at the deadline
     long max_rss_kb = 0;     // its peak resident memory
 };
-// Waits for the process to end and kills it at the deadline: with its whole
-// group when group is set, waiting then up to 10 s for the group to be gone.
+// Waits for the process to end and kills it at the deadline (or once
+// launch_stop was called): with its whole group when group is set, waiting
+// then up to 10 s for the group to be gone.
 launch_end launch_wait(pid_t pid, launch_clock::time_point deadline, bool group);
+
+// Brings the deadline of every wait, now and later, forward to now: for a
+// signal handler (it only sets a flag, which the waits read).
+void launch_stop();
 
 // One run of a program to its end.
 struct launch_result {

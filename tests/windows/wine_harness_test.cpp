@@ -2,12 +2,13 @@
 // its test with the reason, a run passes only on the Wine runner's report of
 // exit code 0 from a program that ended by itself, a start that Wine drops
 // before the program runs is tried again and no other, and a run that times
-// out leaves no process.
+// out, in the harness or in CTest, leaves no process.
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -397,6 +399,95 @@ TEST(WineRunEnd, PassesOnlyAProgramThatEndedByItself) {
         } else {
             EXPECT_EQ(failure, "");
         }
+    }
+}
+
+// A CTest test that runs the stand-in through the emulator of the cross
+// build, spinning until CTest's time-out ends it: CTest kills the emulator
+// and its descendants, among which the runner keeps the program, so that no
+// process of the test is left; and the file that takes the program's output
+// has no name, so that no end of the emulator can leave it behind.
+TEST(WineCTestTimeOut, LeavesNoProcessAndNoFile) {
+    program_dir dir;
+    const std::string home = dir.file("home").string();
+    const std::string program = windows_path(HALVORN_WINE_STAND_IN_PATH);
+    dir.write_file("project/CMakeLists.txt",
+                   "cmake_minimum_required(VERSION 3.25)\nproject(spin NONE)\nenable_testing()\n"
+                   "add_test(NAME spin COMMAND \"" HALVORN_UNDER_WINE_PATH "\" wine \"" HALVORN_WINE_RUN_PATH
+                   "\" \"" HALVORN_WINE_STAND_IN_PATH "\" mark \"" + dir.file("starts").string() + "\" spin)\n"
+                   "set_tests_properties(spin PROPERTIES TIMEOUT 15 ENVIRONMENT HOME=" + home + ")\n");
+    launch_spec configure;
+    configure.argv = {HALVORN_CMAKE_PATH, "-S", dir.file("project").string(), "-B", dir.file("build").string()};
+    configure.output = dir.file("configure.txt");
+    const launch_result configured = launch_native(configure, launch_clock::now() + std::chrono::seconds(120));
+    ASSERT_EQ(configured.exit_code, 0) << configured.output;
+
+    launch_spec ctest;
+    ctest.argv = {HALVORN_CTEST_PATH};
+    ctest.working_dir = dir.file("build");
+    ctest.output = dir.file("ctest.txt");
+    std::string problem;
+    const pid_t pid = launch_start(ctest, &problem);
+    ASSERT_GT(pid, 0) << problem;
+    const bool started = wait_for_file(dir.file("starts"));
+    std::string output_file;
+    for (const std::string& process : run_processes(home, program)) {
+        if (command_of(process).rfind(program, 0) != 0) continue;
+        char target[4096] = {};
+        const std::string link = "/proc/" + std::to_string(std::stoi(process)) + "/fd/1";
+        if (readlink(link.c_str(), target, sizeof target - 1) > 0) output_file = target;
+    }
+    const launch_end end = launch_wait(pid, launch_clock::now() + std::chrono::seconds(120), false);
+    const std::string report = dir.read_file("ctest.txt");
+    EXPECT_TRUE(started) << "the stand-in did not start before CTest's time-out\n" << report;
+    EXPECT_FALSE(end.timed_out);
+    EXPECT_NE(report.find("spin (Timeout)"), std::string::npos) << report;
+    EXPECT_NE(output_file.find("halvorn-under-wine-"), std::string::npos) << output_file;
+    EXPECT_NE(output_file.find(" (deleted)"), std::string::npos) << output_file;
+    // Killed processes may take a moment to go.
+    std::string left;
+    const auto gone_by = launch_clock::now() + std::chrono::seconds(10);
+    do {
+        left.clear();
+        for (const std::string& process : processes_with_environment("HOME=" + home)) {
+            if (!serves_the_prefix(process)) left += process + "\n";
+        }
+        if (!left.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (!left.empty() && launch_clock::now() < gone_by);
+    EXPECT_EQ(left, "");
+}
+
+// The emulator ended by SIGTERM (as timeout(1) ends a command) or SIGINT
+// (Ctrl-C, which reaches the emulator but not Wine's process group) kills
+// Wine's process group before it ends, and says so.
+TEST(WineEmulatorSignal, KillsWinesProcessGroupFirst) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        program_dir dir;
+        const std::string home = dir.file("home").string();
+        launch_spec spec;
+        spec.argv = {HALVORN_UNDER_WINE_PATH, "wine", HALVORN_WINE_RUN_PATH, HALVORN_WINE_STAND_IN_PATH, "mark",
+                     dir.file("starts").string(), "spin"};
+        spec.env["HOME"] = home;
+        spec.output = dir.file("output");
+        std::string problem;
+        const pid_t pid = launch_start(spec, &problem);
+        ASSERT_GT(pid, 0) << problem;
+        EXPECT_TRUE(wait_for_file(dir.file("starts"))) << "the stand-in did not start";
+        kill(pid, signal);
+        const launch_end end = launch_wait(pid, launch_clock::now() + std::chrono::seconds(60), false);
+        const std::string output = dir.read_file("output");
+        EXPECT_FALSE(end.timed_out);
+        EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 1) << end.status;
+        EXPECT_NE(output.find(": ended by signal " + std::to_string(signal) + " (" + strsignal(signal) +
+                              "): killed Wine's process group"),
+                  std::string::npos)
+            << output;
+        std::string left;
+        for (const std::string& process : processes_with_environment("HOME=" + home)) {
+            if (!serves_the_prefix(process)) left += process + "\n";
+        }
+        EXPECT_EQ(left, "");
     }
 }
 
