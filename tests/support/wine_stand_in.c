@@ -7,7 +7,6 @@
  *   bytes N      writes N bytes of 'x', without a line end
  *   mark PATH    adds a line to the file PATH (a Unix path), as a sign that it ran
  *   sleep MS     sleeps MS milliseconds
- *   spin         spins on one core until it is killed
  *   exit N       ends with exit code N at once
  *   child ...    starts a copy of itself with the arguments after "child"
  *                (none holding a blank), and ends with exit code 0 without
@@ -91,9 +90,6 @@ int main(int argc, char** argv) {
         } else if (strcmp(step, "sleep") == 0) {
             Sleep((DWORD)strtoul(value, NULL, 10));
             i++;
-        } else if (strcmp(step, "spin") == 0) {
-            for (volatile unsigned long spins = 0;; spins++) {
-            }
         } else if (strcmp(step, "exit") == 0) {
             return (int)strtoul(value, NULL, 10);
         } else if (strcmp(step, "child") == 0) {

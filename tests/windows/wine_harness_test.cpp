@@ -403,7 +403,7 @@ TEST(WineRunEnd, PassesOnlyAProgramThatEndedByItself) {
 }
 
 // A CTest test that runs the stand-in through the emulator of the cross
-// build, spinning until CTest's time-out ends it: CTest kills the emulator
+// build, asleep past CTest's time-out, which ends it: CTest kills the emulator
 // and its descendants, among which the runner keeps the program, so that no
 // process of the test is left; and the file that takes the program's output
 // has no name, so that no end of the emulator can leave it behind.
@@ -412,10 +412,11 @@ TEST(WineCTestTimeOut, LeavesNoProcessAndNoFile) {
     const std::string home = dir.file("home").string();
     const std::string program = windows_path(HALVORN_WINE_STAND_IN_PATH);
     dir.write_file("project/CMakeLists.txt",
-                   "cmake_minimum_required(VERSION 3.25)\nproject(spin NONE)\nenable_testing()\n"
-                   "add_test(NAME spin COMMAND \"" HALVORN_UNDER_WINE_PATH "\" wine \"" HALVORN_WINE_RUN_PATH
-                   "\" \"" HALVORN_WINE_STAND_IN_PATH "\" mark \"" + dir.file("starts").string() + "\" spin)\n"
-                   "set_tests_properties(spin PROPERTIES TIMEOUT 15 ENVIRONMENT HOME=" + home + ")\n");
+                   "cmake_minimum_required(VERSION 3.25)\nproject(sleeper NONE)\nenable_testing()\n"
+                   "add_test(NAME sleeper COMMAND \"" HALVORN_UNDER_WINE_PATH "\" wine \"" HALVORN_WINE_RUN_PATH
+                   "\" \"" HALVORN_WINE_STAND_IN_PATH "\" mark \"" + dir.file("starts").string() +
+                   "\" sleep 600000)\n"
+                   "set_tests_properties(sleeper PROPERTIES TIMEOUT 15 ENVIRONMENT HOME=" + home + ")\n");
     launch_spec configure;
     configure.argv = {HALVORN_CMAKE_PATH, "-S", dir.file("project").string(), "-B", dir.file("build").string()};
     configure.output = dir.file("configure.txt");
@@ -441,7 +442,7 @@ TEST(WineCTestTimeOut, LeavesNoProcessAndNoFile) {
     const std::string report = dir.read_file("ctest.txt");
     EXPECT_TRUE(started) << "the stand-in did not start before CTest's time-out\n" << report;
     EXPECT_FALSE(end.timed_out);
-    EXPECT_NE(report.find("spin (Timeout)"), std::string::npos) << report;
+    EXPECT_NE(report.find("sleeper (Timeout)"), std::string::npos) << report;
     EXPECT_NE(output_file.find("halvorn-under-wine-"), std::string::npos) << output_file;
     EXPECT_NE(output_file.find(" (deleted)"), std::string::npos) << output_file;
     // Killed processes may take a moment to go.
@@ -467,7 +468,7 @@ TEST(WineEmulatorSignal, KillsWinesProcessGroupFirst) {
         const std::string home = dir.file("home").string();
         launch_spec spec;
         spec.argv = {HALVORN_UNDER_WINE_PATH, "wine", HALVORN_WINE_RUN_PATH, HALVORN_WINE_STAND_IN_PATH, "mark",
-                     dir.file("starts").string(), "spin"};
+                     dir.file("starts").string(), "sleep", "600000"};
         spec.env["HOME"] = home;
         spec.output = dir.file("output");
         std::string problem;
