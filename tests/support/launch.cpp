@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 #include "support/wine_report.h"
 
@@ -32,7 +33,26 @@ std::string read_whole(const fs::path& path) {
 // The first line of a text, for a message.
 std::string_view first_line(std::string_view text) { return text.substr(0, text.find('\n')); }
 
+// Set by launch_stop, from a signal handler.
+volatile sig_atomic_t stop_requested = 0;
+
+// Where the first line that begins with the text begins, or npos.
+size_t first_line_start(std::string_view text, std::string_view begins) {
+    if (text.starts_with(begins)) return 0;
+    const size_t at = text.find("\n" + std::string(begins));
+    return at == std::string_view::npos ? at : at + 1;
+}
+
+// Where the last line that begins with the text begins, or npos.
+size_t last_line_start(std::string_view text, std::string_view begins) {
+    const size_t at = text.rfind("\n" + std::string(begins));
+    if (at != std::string_view::npos) return at + 1;
+    return text.starts_with(begins) ? 0 : std::string_view::npos;
+}
+
 }  // namespace
+
+void launch_stop() { stop_requested = 1; }
 
 launch_env launch_environment() {
     launch_env env;
@@ -107,7 +127,7 @@ launch_end launch_wait(pid_t pid, launch_clock::time_point deadline, bool group)
     rusage usage{};
     for (;;) {
         if (wait4(pid, &end.status, WNOHANG, &usage) == pid) break;
-        if (launch_clock::now() > deadline) {
+        if (launch_clock::now() > deadline || stop_requested) {
             kill(group ? -pid : pid, SIGKILL);
             wait4(pid, &end.status, 0, &usage);
             end.timed_out = true;
@@ -168,11 +188,16 @@ launch_result launch_wine(const std::string& wine, const fs::path& runner, launc
     spec.own_group = true;
     run = launch_wine_started(spec, deadline);
     const int starts = run.starts;
-    if (run.pid < 0 || run.timed_out) return run;
+    if (run.pid < 0) return run;
+    if (run.timed_out) {
+        run.output = wine_report_read(run.output).output;
+        return run;
+    }
     const std::string after = run.signal ? " (Wine was killed by signal " + std::to_string(run.signal) + ")"
                                          : " (Wine's exit status " + std::to_string(run.exit_code) + ")";
-    const wine_report report = wine_report_read(run.output);
-    run.output = report.output;
+    const bool silent = run.output.empty();
+    wine_report report = wine_report_read(run.output);
+    run.output = std::move(report.output);
     run.exit_code = -1;
     switch (report.state) {
     case wine_report_state::exit_code:
@@ -181,10 +206,15 @@ launch_result launch_wine(const std::string& wine, const fs::path& runner, launc
         run.exit_code = static_cast<int>(report.exit_code);
         run.signal = 0;
         break;
+    case wine_report_state::killed:
+        run.signal = report.signal;
+        run.problem = "the program was killed by signal " + std::to_string(report.signal) + " (" +
+                      strsignal(report.signal) + "): it did not end by itself";
+        break;
     case wine_report_state::missing:
-        run.problem = run.output.empty() ? "Wine ended " + std::to_string(starts) +
-                                               " times without a byte of output: the program never ran" + after
-                                         : "no report of the program's exit code from the Wine runner" + after;
+        run.problem = silent ? "Wine ended " + std::to_string(starts) +
+                                   " times without a byte of output: the program never ran" + after
+                             : "no report of the program's exit code from the Wine runner" + after;
         break;
     case wine_report_state::malformed:
         run.problem = "malformed report from the Wine runner: \"" + report.line + "\"" + after;
@@ -215,31 +245,41 @@ std::string windows_path(const fs::path& path) {
 }
 
 wine_report wine_report_read(std::string_view output) {
+    constexpr std::string_view START = WINE_RUN_START;
     constexpr std::string_view PREFIX = WINE_REPORT_PREFIX;
+    constexpr std::string_view KILLED = WINE_REPORT_KILLED;
+    constexpr size_t NONE = std::string_view::npos;
     wine_report report;
+    // The last line that begins as a report, of either kind.
+    const size_t exit_at = last_line_start(output, PREFIX);
+    const size_t killed_at = last_line_start(output, KILLED);
+    const bool killed = killed_at != NONE && (exit_at == NONE || killed_at > exit_at);
+    const size_t at = killed ? killed_at : exit_at;
+    // The runner's line before the program's output, when it came before the
+    // report.
+    const size_t start = first_line_start(output.substr(0, at), START);
     report.output = output;
-    // The last line that begins as a report.
-    size_t at = std::string_view::npos;
-    for (size_t line = 0; line < output.size();) {
-        if (output.substr(line, PREFIX.size()) == PREFIX) at = line;
-        const size_t end = output.find('\n', line);
-        if (end == std::string_view::npos) break;
-        line = end + 1;
+    if (at != NONE) {
+        const size_t end = output.find('\n', at);
+        report.line = output.substr(at, end == NONE ? end : end - at);
+        // With the line end before it, the runner's too.
+        const size_t from = at > 0 ? at - 1 : at;
+        report.output.erase(from, end == NONE ? end : end + 1 - from);
+        const std::string_view digits = std::string_view(report.line).substr((killed ? KILLED : PREFIX).size());
+        const bool decimal = !digits.empty() && digits.find_first_not_of("0123456789") == NONE;
+        const char* const last = digits.data() + digits.size();
+        const bool fits = (killed ? std::from_chars(digits.data(), last, report.signal)
+                                  : std::from_chars(digits.data(), last, report.exit_code))
+                              .ec == std::errc();
+        if (end == NONE || !decimal || !fits) {
+            report.state = wine_report_state::malformed;
+        } else if (end + 1 < output.size()) {
+            report.state = wine_report_state::followed;
+            report.line = output.substr(end + 1);
+        } else {
+            report.state = killed ? wine_report_state::killed : wine_report_state::exit_code;
+        }
     }
-    if (at == std::string_view::npos) return report;
-    const size_t end = output.find('\n', at);
-    report.line = output.substr(at, end == std::string_view::npos ? end : end - at);
-    report.output.erase(at, end == std::string_view::npos ? end : end - at + 1);
-    const std::string_view digits = std::string_view(report.line).substr(PREFIX.size());
-    const bool decimal = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
-    const bool fits = std::from_chars(digits.data(), digits.data() + digits.size(), report.exit_code).ec == std::errc();
-    if (end == std::string_view::npos || !decimal || !fits) {
-        report.state = wine_report_state::malformed;
-    } else if (end + 1 < output.size()) {
-        report.state = wine_report_state::followed;
-        report.line = output.substr(end + 1);
-    } else {
-        report.state = wine_report_state::exit_code;
-    }
+    if (start != NONE) report.output.erase(start, START.size());
     return report;
 }

@@ -44,9 +44,14 @@ struct launch_end {
     bool timed_out = false;  // killed at the deadline
     long max_rss_kb = 0;     // its peak resident memory
 };
-// Waits for the process to end and kills it at the deadline: with its whole
-// group when group is set, waiting then up to 10 s for the group to be gone.
+// Waits for the process to end and kills it at the deadline (or once
+// launch_stop was called): with its whole group when group is set, waiting
+// then up to 10 s for the group to be gone.
 launch_end launch_wait(pid_t pid, launch_clock::time_point deadline, bool group);
+
+// Brings the deadline of every wait, now and later, forward to now: for a
+// signal handler (it only sets a flag, which the waits read).
+void launch_stop();
 
 // One run of a program to its end.
 struct launch_result {
@@ -70,14 +75,19 @@ inline constexpr int WINE_STARTS = 3;
 // A command line that starts Wine (spec.output must be set), run to its end
 // and started again, up to WINE_STARTS times in all, only while it ends
 // without a byte of output: on a busy machine Wine now and then fails to
-// start a process at all, and then nothing of the command ran.
+// start a process at all, and then nothing of the command ran. (The Wine
+// runner writes a line before it starts the program, so a start that ran
+// the program is never repeated.)
 launch_result launch_wine_started(const launch_spec& spec, launch_clock::time_point deadline);
 
 // The Wine form: runs the Windows program argv[0] (a Unix path) with `wine`
 // through the runner (wine_run.c), XInput off, in a process group of its
-// own. The exit code is the one of the runner's report; a missing or
-// malformed report, or output after it, gives a problem instead. Wine is
-// started again as launch_wine_started says.
+// own. The exit code is the one of the runner's report; a report that the
+// program was killed, a missing or malformed report, or output after it
+// gives a problem instead. Output after the report is seen only while it
+// comes before Wine's first process, the runner, has ended: the output is
+// read then, and a process that the program left behind is not waited for.
+// Wine is started again as launch_wine_started says.
 launch_result launch_wine(const std::string& wine, const std::filesystem::path& runner, launch_spec spec,
                           launch_clock::time_point deadline);
 
@@ -89,15 +99,19 @@ std::string windows_path(const std::filesystem::path& path);
 
 // The runner's report (wine_report.h) read from a run's output.
 enum class wine_report_state {
-    exit_code,  // the report is the output's last line
+    exit_code,  // the report of an exit code is the output's last line
+    killed,     // the report of a kill is
     missing,    // no line begins as a report
-    malformed,  // the last such line holds no 32-bit decimal code and line end
+    malformed,  // the last such line holds no decimal number that fits, or no line end
     followed,   // output came after the report
 };
 struct wine_report {
     wine_report_state state = wine_report_state::missing;
     std::uint32_t exit_code = 0;  // with state exit_code
-    std::string output;           // the output without the report's line
-    std::string line;             // the report's line, or for followed what came after it
+    int signal = 0;               // with state killed
+    // The output without the runner's lines: its line before the program ran,
+    // and the report's with the line end before it.
+    std::string output;
+    std::string line;  // the report's line, or for followed what came after it
 };
 wine_report wine_report_read(std::string_view output);

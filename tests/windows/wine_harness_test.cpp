@@ -1,12 +1,14 @@
 // The harness's runs of the Windows program: a run that cannot be made fails
 // its test with the reason, a run passes only on the Wine runner's report of
-// exit code 0, a start that Wine drops before the program runs is tried
-// again, and a run that times out leaves no process.
+// exit code 0 from a program that ended by itself, a start that Wine drops
+// before the program runs is tried again and no other, and a run that times
+// out, in the harness or in CTest, leaves no process.
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,9 +16,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/input_driver.h"
@@ -127,40 +131,54 @@ INSTANTIATE_TEST_SUITE_P(EachPrefix, WineTimeOut,
                                            time_out_row{"own_display_own_prefix", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The runner's report read from a run's output: only a last line of a 32-bit
-// decimal code gives an exit code.
+// The runner's lines read from a run's output: only a whole last line of a
+// 32-bit decimal code gives an exit code (of a signal number, a kill), and
+// neither the runner's line before the program ran nor the line end before
+// the report is the program's.
 TEST(WineReport, ReadsOnlyAWholeLastLineOf32Bits) {
+    const std::string S = "halvorn-wine-run: starting the program\n";
     const std::string R = "halvorn-wine-run: exit code ";
+    const std::string K = "halvorn-wine-run: killed by signal ";
     const struct {
         std::string output;
         wine_report_state state;
-        std::uint32_t exit_code;
-        std::string rest;  // the output without the report's line
+        std::uint32_t number;  // the exit code, or the signal of a kill
+        std::string rest;      // the output without the runner's lines
     } rows[] = {
         {"", wine_report_state::missing, 0, ""},
         {"ran\n", wine_report_state::missing, 0, "ran\n"},
         {"ran " + R + "0\n", wine_report_state::missing, 0, "ran " + R + "0\n"},
+        {S + "ran\n", wine_report_state::missing, 0, "ran\n"},
         {R + "0\n", wine_report_state::exit_code, 0, ""},
-        {"ran\n" + R + "1\n", wine_report_state::exit_code, 1, "ran\n"},
+        {S + "\n" + R + "0\n", wine_report_state::exit_code, 0, ""},
+        {S + "ran\n\n" + R + "1\n", wine_report_state::exit_code, 1, "ran\n"},
+        {S + "no line end\n" + R + "0\n", wine_report_state::exit_code, 0, "no line end"},
+        {"wine: a warning\n" + S + "ran\n\n" + R + "0\n", wine_report_state::exit_code, 0, "wine: a warning\nran\n"},
         {R + "256\n", wine_report_state::exit_code, 256, ""},
         {R + "3221225477\n", wine_report_state::exit_code, 0xC0000005u, ""},
         {R + "4294967295\n", wine_report_state::exit_code, 0xFFFFFFFFu, ""},
-        {R + "1\n" + R + "0\n", wine_report_state::exit_code, 0, R + "1\n"},
+        {R + "1\n\n" + R + "0\n", wine_report_state::exit_code, 0, R + "1\n"},
         {R + "4294967296\n", wine_report_state::malformed, 0, ""},
         {R + "-1\n", wine_report_state::malformed, 0, ""},
         {R + "+1\n", wine_report_state::malformed, 0, ""},
         {R + "0x5\n", wine_report_state::malformed, 0, ""},
         {R + "\n", wine_report_state::malformed, 0, ""},
         {R + "0\r\n", wine_report_state::malformed, 0, ""},
-        {"ran\n" + R + "0", wine_report_state::malformed, 0, "ran\n"},
-        {R + "0\nlate\n", wine_report_state::followed, 0, "late\n"},
+        {"ran\n\n" + R + "0", wine_report_state::malformed, 0, "ran\n"},
+        {"\n" + R + "0\nlate\n", wine_report_state::followed, 0, "late\n"},
+        {S + "ran\n\n" + K + "9\n", wine_report_state::killed, 9, "ran\n"},
+        {"\n" + R + "0\n\n" + K + "15\n", wine_report_state::killed, 15, "\n" + R + "0\n"},
+        {K + "9 \n", wine_report_state::malformed, 0, ""},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.output);
         const wine_report report = wine_report_read(r.output);
         EXPECT_EQ(report.state, r.state);
         if (r.state == wine_report_state::exit_code) {
-            EXPECT_EQ(report.exit_code, r.exit_code);
+            EXPECT_EQ(report.exit_code, r.number);
+        }
+        if (r.state == wine_report_state::killed) {
+            EXPECT_EQ(static_cast<std::uint32_t>(report.signal), r.number);
         }
         EXPECT_EQ(report.output, r.rest);
     }
@@ -190,10 +208,10 @@ struct stand_in_wine {
 size_t starts(const program_dir& dir) { return split_lines(dir.read_file("calls")).size(); }
 
 // The Wine form's outcome for each way Wine and the runner can end: only a
-// report of exit code 0 passes, and only a Wine that printed nothing is
-// started again.
+// report of exit code 0 passes, and only a Wine that printed nothing, not
+// even the runner's line before it starts the program, is started again.
 TEST(WineRunOutcome, PassesOnlyOnAReportOfExitCodeZero) {
-    const std::string REPORT = "echo 'halvorn-wine-run: exit code ";
+    const std::string REPORT = "printf '\\nhalvorn-wine-run: exit code %s\\n' ";
     const struct {
         const char* name;
         std::string commands;  // the stand-in Wine's
@@ -203,18 +221,25 @@ TEST(WineRunOutcome, PassesOnlyOnAReportOfExitCodeZero) {
         std::string failure;  // a part of launch_failure's text; empty for a pass
     } rows[] = {
         {"silent every time", "exit 0", 3, -1, "", "Wine ended 3 times without a byte of output"},
-        {"silent twice, then a report of 0", "[ \"$n\" -lt 2 ] && exit 5\necho ran\n" + REPORT + "0' >&2", 3, 0,
+        {"silent twice, then a report of 0", "[ \"$n\" -lt 2 ] && exit 5\necho ran\n" + REPORT + "0 >&2", 3, 0,
          "ran\n", ""},
-        {"a report of 0", "echo ran\n" + REPORT + "0'", 1, 0, "ran\n", ""},
-        {"a report of 256", "echo ran\n" + REPORT + "256'", 1, 256, "ran\n", "exit code 256 (0x00000100)"},
-        {"a report of an access violation", REPORT + "3221225477'", 1, static_cast<int>(0xC0000005u), "",
+        {"the runner's first line, then silence",
+         "printf 'halvorn-wine-run: starting the program\\n'\nexit 1", 1, -1, "",
+         "no report of the program's exit code"},
+        {"a report of 0", "echo ran\n" + REPORT + "0", 1, 0, "ran\n", ""},
+        {"a report of 0 after output without a line end", "printf 'no line end'\n" + REPORT + "0", 1, 0,
+         "no line end", ""},
+        {"a report of 256", "echo ran\n" + REPORT + "256", 1, 256, "ran\n", "exit code 256 (0x00000100)"},
+        {"a report of an access violation", REPORT + "3221225477", 1, static_cast<int>(0xC0000005u), "",
          "exit code 3221225477 (0xC0000005)"},
+        {"a report of a kill", "echo ran\nprintf '\\nhalvorn-wine-run: killed by signal 9\\n'", 1, -1, "ran\n",
+         "the program was killed by signal 9 (Killed): it did not end by itself"},
         {"exit 0 without a report", "echo ran", 1, -1, "ran\n", "no report of the program's exit code"},
-        {"a report Wine's kill cut short", "echo ran\nprintf 'halvorn-wine-run: exit code 0'\nkill -9 $$", 1, -1,
+        {"a report Wine's kill cut short", "echo ran\nprintf '\\nhalvorn-wine-run: exit code 0'\nkill -9 $$", 1, -1,
          "ran\n", "malformed report"},
-        {"output after the report", REPORT + "0'\necho late", 1, -1, "late\n",
+        {"output after the report", REPORT + "0\necho late", 1, -1, "late\n",
          "output after the Wine runner's report, from a process that outlived the program: \"late\""},
-        {"a report of 0 and Wine killed", REPORT + "0'\nkill -9 $$", 1, 0, "", ""},
+        {"a report of 0 and Wine killed", REPORT + "0\nkill -9 $$", 1, 0, "", ""},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -285,6 +310,185 @@ TEST(WineRunStart, OnlyAStartWithoutOutputIsTriedAgain) {
         if (r.exit_code == 0) {
             EXPECT_NE(run.log.find("[ENGINE] SDL3 shutdown"), std::string::npos) << run.log;
         }
+    }
+}
+
+// The processes of a run, found by its HOME, whose command line holds the
+// text: "<pid> <command line>" each.
+std::vector<std::string> run_processes(const std::string& home, const std::string& holding) {
+    std::vector<std::string> found;
+    for (const std::string& process : processes_with_environment("HOME=" + home)) {
+        if (process.find(holding) != std::string::npos) found.push_back(process);
+    }
+    return found;
+}
+
+// The command line of one of run_processes' lines.
+std::string command_of(const std::string& process) { return process.substr(process.find(' ') + 1); }
+
+// Waits up to a minute for the file to hold something.
+bool wait_for_file(const std::filesystem::path& path) {
+    const auto deadline = launch_clock::now() + std::chrono::seconds(60);
+    std::error_code error;
+    while (!(std::filesystem::exists(path, error) && std::filesystem::file_size(path, error) > 0)) {
+        if (launch_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+enum class kill_target { none, program, runner_and_program };
+
+// The real Wine and runner with the stand-in program (support/wine_stand_in.c):
+// a program whose Linux process is killed fails and says so, though Wine then
+// gives it exit code 0; a start that ran, however silent, is not repeated; and
+// output without a final line end passes, however long.
+TEST(WineRunEnd, PassesOnlyAProgramThatEndedByItself) {
+    const std::string program = windows_path(HALVORN_WINE_STAND_IN_PATH);
+    const std::string MARK = "(the file of its starts)";
+    const struct {
+        const char* name;
+        std::vector<std::string> steps;  // the stand-in's
+        kill_target kill;  // once it has marked its start
+        int signal;
+        std::string output;
+        const char* failure;  // a part of launch_failure's text, or null for a pass
+    } rows[] = {
+        {"killed by SIGKILL", {"line", "hello", "mark", MARK, "sleep", "30000"}, kill_target::program, SIGKILL,
+         "hello\n", "the program was killed by signal 9 (Killed): it did not end by itself"},
+        {"killed by SIGTERM", {"line", "hello", "mark", MARK, "sleep", "30000"}, kill_target::program, SIGTERM,
+         "hello\n", "the program was killed by signal 15 (Terminated): it did not end by itself"},
+        {"silent, killed with its runner", {"mark", MARK, "sleep", "30000"}, kill_target::runner_and_program, SIGKILL,
+         "", "no report of the program's exit code from the Wine runner (Wine was killed by signal 9)"},
+        {"no final line end", {"mark", MARK, "text", "no line end"}, kill_target::none, 0, "no line end", nullptr},
+        {"100 MB without a final line end", {"mark", MARK, "bytes", "100000000"}, kill_target::none, 0,
+         std::string(100000000, 'x'), nullptr},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        program_dir dir;
+        const std::string home = dir.file("home").string();
+        launch_spec spec;
+        spec.argv = {HALVORN_WINE_STAND_IN_PATH};
+        for (const std::string& step : r.steps) spec.argv.push_back(step == MARK ? dir.file("starts").string() : step);
+        spec.env["HOME"] = home;
+        spec.output = dir.file("output");
+        std::string killed;
+        std::thread killer([&] {
+            if (r.kill == kill_target::none || !wait_for_file(dir.file("starts"))) return;
+            for (const std::string& process : run_processes(home, program)) {
+                const bool the_program = command_of(process).rfind(program, 0) == 0;
+                if (!the_program && r.kill != kill_target::runner_and_program) continue;
+                kill(std::stoi(process), r.signal);
+                killed += process + "\n";
+            }
+        });
+        const launch_result run =
+            launch_wine("wine", HALVORN_WINE_RUN_PATH, spec, launch_clock::now() + std::chrono::seconds(60));
+        killer.join();
+        if (r.kill != kill_target::none) {
+            EXPECT_EQ(split_lines(killed).size(), r.kill == kill_target::program ? 1u : 2u) << killed;
+        }
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.starts, 1);
+        EXPECT_EQ(dir.read_file("starts"), "ran\n") << "the stand-in did not run once";
+        EXPECT_TRUE(run.output == r.output) << run.output.size() << " bytes: " << run.output.substr(0, 200);
+        const std::string failure = launch_failure(run);
+        if (r.failure) {
+            EXPECT_NE(failure.find(r.failure), std::string::npos) << failure;
+        } else {
+            EXPECT_EQ(failure, "");
+        }
+    }
+}
+
+// A CTest test that runs the stand-in through the emulator of the cross
+// build, asleep past CTest's time-out, which ends it: CTest kills the emulator
+// and its descendants, among which the runner keeps the program, so that no
+// process of the test is left; and the file that takes the program's output
+// has no name, so that no end of the emulator can leave it behind.
+TEST(WineCTestTimeOut, LeavesNoProcessAndNoFile) {
+    program_dir dir;
+    const std::string home = dir.file("home").string();
+    const std::string program = windows_path(HALVORN_WINE_STAND_IN_PATH);
+    dir.write_file("project/CMakeLists.txt",
+                   "cmake_minimum_required(VERSION 3.25)\nproject(sleeper NONE)\nenable_testing()\n"
+                   "add_test(NAME sleeper COMMAND \"" HALVORN_UNDER_WINE_PATH "\" wine \"" HALVORN_WINE_RUN_PATH
+                   "\" \"" HALVORN_WINE_STAND_IN_PATH "\" mark \"" + dir.file("starts").string() +
+                   "\" sleep 600000)\n"
+                   "set_tests_properties(sleeper PROPERTIES TIMEOUT 15 ENVIRONMENT HOME=" + home + ")\n");
+    launch_spec configure;
+    configure.argv = {HALVORN_CMAKE_PATH, "-S", dir.file("project").string(), "-B", dir.file("build").string()};
+    configure.output = dir.file("configure.txt");
+    const launch_result configured = launch_native(configure, launch_clock::now() + std::chrono::seconds(120));
+    ASSERT_EQ(configured.exit_code, 0) << configured.output;
+
+    launch_spec ctest;
+    ctest.argv = {HALVORN_CTEST_PATH};
+    ctest.working_dir = dir.file("build");
+    ctest.output = dir.file("ctest.txt");
+    std::string problem;
+    const pid_t pid = launch_start(ctest, &problem);
+    ASSERT_GT(pid, 0) << problem;
+    const bool started = wait_for_file(dir.file("starts"));
+    std::string output_file;
+    for (const std::string& process : run_processes(home, program)) {
+        if (command_of(process).rfind(program, 0) != 0) continue;
+        char target[4096] = {};
+        const std::string link = "/proc/" + std::to_string(std::stoi(process)) + "/fd/1";
+        if (readlink(link.c_str(), target, sizeof target - 1) > 0) output_file = target;
+    }
+    const launch_end end = launch_wait(pid, launch_clock::now() + std::chrono::seconds(120), false);
+    const std::string report = dir.read_file("ctest.txt");
+    EXPECT_TRUE(started) << "the stand-in did not start before CTest's time-out\n" << report;
+    EXPECT_FALSE(end.timed_out);
+    EXPECT_NE(report.find("sleeper (Timeout)"), std::string::npos) << report;
+    EXPECT_NE(output_file.find("halvorn-under-wine-"), std::string::npos) << output_file;
+    EXPECT_NE(output_file.find(" (deleted)"), std::string::npos) << output_file;
+    // Killed processes may take a moment to go.
+    std::string left;
+    const auto gone_by = launch_clock::now() + std::chrono::seconds(10);
+    do {
+        left.clear();
+        for (const std::string& process : processes_with_environment("HOME=" + home)) {
+            if (!serves_the_prefix(process)) left += process + "\n";
+        }
+        if (!left.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (!left.empty() && launch_clock::now() < gone_by);
+    EXPECT_EQ(left, "");
+}
+
+// The emulator ended by SIGTERM (as timeout(1) ends a command) or SIGINT
+// (Ctrl-C, which reaches the emulator but not Wine's process group) kills
+// Wine's process group before it ends, and says so.
+TEST(WineEmulatorSignal, KillsWinesProcessGroupFirst) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        program_dir dir;
+        const std::string home = dir.file("home").string();
+        launch_spec spec;
+        spec.argv = {HALVORN_UNDER_WINE_PATH, "wine", HALVORN_WINE_RUN_PATH, HALVORN_WINE_STAND_IN_PATH, "mark",
+                     dir.file("starts").string(), "sleep", "600000"};
+        spec.env["HOME"] = home;
+        spec.output = dir.file("output");
+        std::string problem;
+        const pid_t pid = launch_start(spec, &problem);
+        ASSERT_GT(pid, 0) << problem;
+        EXPECT_TRUE(wait_for_file(dir.file("starts"))) << "the stand-in did not start";
+        kill(pid, signal);
+        const launch_end end = launch_wait(pid, launch_clock::now() + std::chrono::seconds(60), false);
+        const std::string output = dir.read_file("output");
+        EXPECT_FALSE(end.timed_out);
+        EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 1) << end.status;
+        EXPECT_NE(output.find(": ended by signal " + std::to_string(signal) + " (" + strsignal(signal) +
+                              "): killed Wine's process group"),
+                  std::string::npos)
+            << output;
+        std::string left;
+        for (const std::string& process : processes_with_environment("HOME=" + home)) {
+            if (!serves_the_prefix(process)) left += process + "\n";
+        }
+        EXPECT_EQ(left, "");
     }
 }
 
