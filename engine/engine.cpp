@@ -216,6 +216,13 @@ window_place engine_window_place(int32_t x, int32_t y, int32_t width, int32_t he
     return place;
 }
 
+// Whether "--window-size" gives this run's window size.
+bool engine_size_from_args() {
+    int32_t width = 0;
+    int32_t height = 0;
+    return args_window_size(&width, &height);
+}
+
 // The placement the window is made with, before its frame is known: the
 // stored one, with the size "--window-size" gives instead, which is not
 // fitted.
@@ -240,9 +247,7 @@ bool engine_setup_window(const char* title) {
         return engine_error("[ENGINE] SDL3: Unable to create properties: %s", SDL_GetError());
     }
     cfg_window_props window = cfg_get_window_props();
-    int32_t ignored_width = 0;
-    int32_t ignored_height = 0;
-    if (args_window_size(&ignored_width, &ignored_height)) {
+    if (engine_size_from_args()) {
         window.maximized = false;
         window.fullscreen = false;
     }
@@ -317,11 +322,9 @@ void engine_place_window() {
     SDL_GetWindowSize(engine->window, &width, &height);
     window_frame frame = {};
     if (!SDL_GetWindowBordersSize(engine->window, &frame.top, &frame.left, &frame.bottom, &frame.right)) frame = {};
-    int32_t ignored_width = 0;
-    int32_t ignored_height = 0;
-    const bool fit = !args_window_size(&ignored_width, &ignored_height);
     const window_place made = engine_first_place(window);
-    const window_place place = engine_window_place(window.x, window.y, width, height, fit, &made, frame);
+    const window_place place =
+        engine_window_place(window.x, window.y, width, height, !engine_size_from_args(), &made, frame);
     if (place.centred && !made.centred) engine_log_centring(window);
     if (place.fitted) {
         SDL_Log("[ENGINE] Window size %dx%d does not fit the display with its frame, making it %" SDL_PRIs32
@@ -378,9 +381,7 @@ bool engine_setup(const char* title) {
 // Stores the window's geometry, unless the size came from the command line
 // or the window is minimized (its geometry then says nothing useful).
 void engine_store_window_geometry() {
-    int32_t ignored_width = 0;
-    int32_t ignored_height = 0;
-    if (!engine->window || args_window_size(&ignored_width, &ignored_height)) return;
+    if (!engine->window || engine_size_from_args()) return;
     if (SDL_GetWindowFlags(engine->window) & SDL_WINDOW_MINIMIZED) return;
     int x = 0;
     int y = 0;
