@@ -15,19 +15,30 @@ else()
   set(HALVORN_TESTS_UNDER_WINE OFF)
 endif()
 
+# halvorn_windows_c_program(<target> <output> <source> [header...]) builds one
+# C file of tests/support into a Windows program with the MinGW-w64 C
+# compiler, from any build: the target makes <output>.
+function(halvorn_windows_c_program target output source)
+  find_program(HALVORN_MINGW_CC x86_64-w64-mingw32-gcc-posix REQUIRED)
+  set(depends "${CMAKE_SOURCE_DIR}/tests/support/${source}")
+  foreach(header IN LISTS ARGN)
+    list(APPEND depends "${CMAKE_SOURCE_DIR}/tests/support/${header}")
+  endforeach()
+  add_custom_command(OUTPUT "${output}"
+    COMMAND "${HALVORN_MINGW_CC}" -O2 ${HALVORN_WARNING_FLAGS} -o "${output}"
+            "${CMAKE_SOURCE_DIR}/tests/support/${source}"
+    DEPENDS ${depends}
+    COMMENT "Cross-building ${source} of the tests"
+    VERBATIM)
+  add_custom_target(${target} DEPENDS "${output}")
+endfunction()
+
 # The Windows runner that starts a Windows program under Wine and reports
 # its exit code (tests/support/wine_run.c): built for the cross build's own
 # tests and for a native build's tests of the Windows program.
 set(HALVORN_WINE_RUN "${CMAKE_BINARY_DIR}/tests/halvorn_wine_run.exe")
 if(HALVORN_TESTS_UNDER_WINE OR HALVORN_WINDOWS_PROGRAM_DIR)
-  find_program(HALVORN_MINGW_CC x86_64-w64-mingw32-gcc-posix REQUIRED)
-  add_custom_command(OUTPUT "${HALVORN_WINE_RUN}"
-    COMMAND "${HALVORN_MINGW_CC}" -O2 ${HALVORN_WARNING_FLAGS} -o "${HALVORN_WINE_RUN}"
-            "${CMAKE_SOURCE_DIR}/tests/support/wine_run.c"
-    DEPENDS "${CMAKE_SOURCE_DIR}/tests/support/wine_run.c" "${CMAKE_SOURCE_DIR}/tests/support/wine_report.h"
-    COMMENT "Cross-building the Wine runner of the tests"
-    VERBATIM)
-  add_custom_target(halvorn_wine_run DEPENDS "${HALVORN_WINE_RUN}")
+  halvorn_windows_c_program(halvorn_wine_run "${HALVORN_WINE_RUN}" wine_run.c wine_report.h)
 endif()
 
 if(HALVORN_TESTS_UNDER_WINE)
